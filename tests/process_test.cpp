@@ -1,0 +1,390 @@
+// Tests of the wordlist executable as a process: its output, its exit
+// status and its errors, with the standard descriptors set up per case.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#ifndef WORDLIST_PATH
+#error "WORDLIST_PATH must name the executable under test"
+#endif
+
+extern char **environ;
+
+namespace {
+
+const std::string kLine = "one, two, three, four, five, \n";
+
+// How long a run may take before it counts as hung and is killed.
+constexpr std::chrono::seconds kDeadline{10};
+
+enum class In { Inherit, Closed, OpenPipe, Terminal };
+enum class Out { Pipe, File, DevFull, Closed, PipeWithoutReader };
+enum class Sigpipe { Default, Ignored };
+
+struct Invocation {
+    std::vector<std::string> args;
+    std::optional<std::vector<std::string>> env; // the test's own when unset
+    const char *cwd = nullptr;
+    In in = In::Inherit;
+    Out out = Out::Pipe;
+    Sigpipe sigpipe = Sigpipe::Default;
+};
+
+Invocation withArgs(std::vector<std::string> args)
+{
+    Invocation inv;
+    inv.args = std::move(args);
+    return inv;
+}
+
+Invocation withEnv(std::vector<std::string> env)
+{
+    Invocation inv;
+    inv.env = std::move(env);
+    return inv;
+}
+
+Invocation inDirectory(const char *cwd)
+{
+    Invocation inv;
+    inv.cwd = cwd;
+    return inv;
+}
+
+Invocation withStdin(In in)
+{
+    Invocation inv;
+    inv.in = in;
+    return inv;
+}
+
+struct Result {
+    bool hung = false;
+    int waitStatus = 0;
+    std::string out;
+    std::string err;
+};
+
+// A descriptor closed when it goes out of scope.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd &&other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Fd &operator=(Fd &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+
+    int get() const { return fd_; }
+    void reset()
+    {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct Pipe {
+    Fd read, write;
+};
+
+Pipe makePipe()
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+        return {};
+    }
+    return {Fd(fds[0]), Fd(fds[1])};
+}
+
+// New descriptors must not land on 0, 1 or 2, or wiring the child's
+// standard descriptors could clobber them: fill any that are closed.
+void keepStandardDescriptorsOpen()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) == -1) {
+            FAIL() << "cannot open /dev/null: " << std::strerror(errno);
+        }
+    }
+}
+
+std::string readAll(int fd)
+{
+    std::string data;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) {
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    return data;
+}
+
+// Runs the executable, collecting its output until it ends or the deadline
+// passes; a hung child is killed and the result marked.
+Result run(const Invocation &inv)
+{
+    keepStandardDescriptorsOpen();
+    Result result;
+
+    Fd childIn, keepIn; // keepIn: our end, held open until the child is gone
+    if (inv.in == In::OpenPipe) {
+        Pipe p = makePipe();
+        childIn = std::move(p.read);
+        keepIn = std::move(p.write);
+    } else if (inv.in == In::Terminal) {
+        keepIn = Fd(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+        if (keepIn.get() < 0 || grantpt(keepIn.get()) != 0 || unlockpt(keepIn.get()) != 0) {
+            ADD_FAILURE() << "cannot make a pseudo-terminal: " << std::strerror(errno);
+            return result;
+        }
+        childIn = Fd(open(ptsname(keepIn.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    }
+
+    Fd childOut, readOut;
+    char outFile[] = "/tmp/wordlist-test-XXXXXX";
+    if (inv.out == Out::Pipe || inv.out == Out::PipeWithoutReader) {
+        Pipe p = makePipe();
+        childOut = std::move(p.write);
+        if (inv.out == Out::Pipe) {
+            readOut = std::move(p.read);
+        } // else the read end closes here, before the child starts
+    } else if (inv.out == Out::File) {
+        childOut = Fd(mkostemp(outFile, O_CLOEXEC));
+    } else if (inv.out == Out::DevFull) {
+        childOut = Fd(open("/dev/full", O_WRONLY | O_CLOEXEC));
+    }
+    if ((inv.out != Out::Closed && childOut.get() < 0) ||
+        ((inv.in == In::OpenPipe || inv.in == In::Terminal) && childIn.get() < 0)) {
+        ADD_FAILURE() << "cannot set up the child's descriptors: " << std::strerror(errno);
+        return result;
+    }
+    Pipe errPipe = makePipe();
+
+    std::vector<std::string> argStrings{WORDLIST_PATH};
+    argStrings.insert(argStrings.end(), inv.args.begin(), inv.args.end());
+    std::vector<char *> argv;
+    for (std::string &a : argStrings) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    std::vector<char *> envp;
+    if (inv.env) {
+        envStrings = *inv.env;
+        for (std::string &e : envStrings) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+    }
+    char **childEnv = inv.env ? envp.data() : environ;
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return result;
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec.
+        if (inv.in == In::Closed) {
+            close(0);
+        } else if (childIn.get() >= 0) {
+            dup2(childIn.get(), 0);
+        }
+        if (inv.out == Out::Closed) {
+            close(1);
+        } else {
+            dup2(childOut.get(), 1);
+        }
+        dup2(errPipe.write.get(), 2);
+        if (inv.cwd != nullptr && chdir(inv.cwd) != 0) {
+            _exit(126);
+        }
+        struct sigaction sa {};
+        sa.sa_handler = inv.sigpipe == Sigpipe::Ignored ? SIG_IGN : SIG_DFL;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGPIPE, &sa, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(argv[0], argv.data(), childEnv);
+        _exit(127);
+    }
+
+    childIn.reset();
+    childOut.reset();
+    errPipe.write.reset();
+
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    auto remainingMs = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<long long>(0, left.count()));
+    };
+
+    struct Stream {
+        int fd;
+        std::string *data;
+    };
+    std::vector<Stream> streams{{errPipe.read.get(), &result.err}};
+    if (readOut.get() >= 0) {
+        streams.push_back({readOut.get(), &result.out});
+    }
+    while (!streams.empty() && remainingMs() > 0) {
+        std::vector<pollfd> fds;
+        for (const Stream &s : streams) {
+            fds.push_back({s.fd, POLLIN, 0});
+        }
+        if (poll(fds.data(), fds.size(), remainingMs()) < 0 && errno != EINTR) {
+            break;
+        }
+        for (std::size_t i = fds.size(); i-- > 0;) {
+            if (fds[i].revents == 0) {
+                continue;
+            }
+            char buf[4096];
+            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                streams[i].data->append(buf, static_cast<std::size_t>(n));
+            } else {
+                streams.erase(streams.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+
+    while (waitpid(pid, &result.waitStatus, WNOHANG) == 0) {
+        if (remainingMs() == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &result.waitStatus, 0);
+            result.hung = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    if (inv.out == Out::File) {
+        Fd file(open(outFile, O_RDONLY | O_CLOEXEC));
+        result.out = readAll(file.get());
+        unlink(outFile);
+    }
+    return result;
+}
+
+void expectExitStatus(const Result &r, int status)
+{
+    ASSERT_FALSE(r.hung) << "still running after " << kDeadline.count() << " s";
+    ASSERT_TRUE(WIFEXITED(r.waitStatus)) << "wait status " << r.waitStatus;
+    EXPECT_EQ(WEXITSTATUS(r.waitStatus), status);
+}
+
+// Whatever it is given, the program writes the one line and exits 0.
+struct OutputCase {
+    const char *name;
+    Invocation inv;
+};
+
+class Output : public testing::TestWithParam<std::tuple<OutputCase, Out>> {};
+
+TEST_P(Output, IsTheExactLineAndExitStatusZero)
+{
+    Invocation inv = std::get<0>(GetParam()).inv;
+    inv.out = std::get<1>(GetParam());
+    const Result r = run(inv);
+    expectExitStatus(r, 0);
+    EXPECT_EQ(r.out, kLine);
+    EXPECT_EQ(r.out.size(), 30U);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invocations, Output,
+    testing::Combine(
+        testing::Values(
+            OutputCase{"NoArguments", Invocation{}},
+            OutputCase{"SeveralArguments", withArgs({"a", "--help", "-", "two words"})},
+            OutputCase{"EmptyArgument", withArgs({""})},
+            OutputCase{"NonUtf8Arguments", withArgs({"\xff\xfe", "\xc3"})},
+            OutputCase{"EmptyEnvironment", withEnv({})},
+            OutputCase{"OddLocale", withEnv({"LC_ALL=xx_YY.bogus", "LANG=\xff"})},
+            OutputCase{"OtherWorkingDirectory", inDirectory("/")},
+            OutputCase{"StdinClosed", withStdin(In::Closed)},
+            OutputCase{"StdinPipeHeldOpen", withStdin(In::OpenPipe)},
+            OutputCase{"StdinTerminal", withStdin(In::Terminal)}),
+        testing::Values(Out::Pipe, Out::File)),
+    [](const testing::TestParamInfo<Output::ParamType> &p) {
+        return std::string(std::get<0>(p.param).name) +
+               (std::get<1>(p.param) == Out::Pipe ? "ToPipe" : "ToFile");
+    });
+
+// A write that fails is reported, never passed off as success.
+struct WriteErrorCase {
+    const char *name;
+    Out out;
+    Sigpipe sigpipe;
+    const char *reason;
+};
+
+class WriteError : public testing::TestWithParam<WriteErrorCase> {};
+
+TEST_P(WriteError, IsReportedWithExitStatusOne)
+{
+    Invocation inv;
+    inv.out = GetParam().out;
+    inv.sigpipe = GetParam().sigpipe;
+    const Result r = run(inv);
+    expectExitStatus(r, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("wordlist: write error: ") + GetParam().reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WriteError,
+    testing::Values(
+        WriteErrorCase{"FullDevice", Out::DevFull, Sigpipe::Default, "No space left on device"},
+        WriteErrorCase{"StdoutClosed", Out::Closed, Sigpipe::Default, "Bad file descriptor"},
+        WriteErrorCase{"NoReaderSigpipeIgnored", Out::PipeWithoutReader, Sigpipe::Ignored,
+                       "Broken pipe"}),
+    [](const testing::TestParamInfo<WriteErrorCase> &p) { return p.param.name; });
+
+TEST(BrokenPipe, EndsTheProcessBySigpipeByDefault)
+{
+    Invocation inv;
+    inv.out = Out::PipeWithoutReader;
+    const Result r = run(inv);
+    ASSERT_FALSE(r.hung);
+    ASSERT_TRUE(WIFSIGNALED(r.waitStatus)) << "wait status " << r.waitStatus;
+    EXPECT_EQ(WTERMSIG(r.waitStatus), SIGPIPE);
+    EXPECT_EQ(r.err, "");
+}
+
+} // namespace
