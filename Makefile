@@ -1,4 +1,8 @@
-# wordlist: see README.md.  `make`, `make run`, `make test`, `make install`.
+# wordlist: see README.md.
+#   make            build build/wordlist
+#   make run        build and run it
+#   make test       build and run every test
+#   make install    install it to $(DESTDIR)$(PREFIX)/bin
 
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
@@ -21,25 +25,33 @@ PROJECT_CXXFLAGS := -std=c++17 $(WARNINGS)
 GTEST_CFLAGS = $(shell pkg-config --cflags gtest_main)
 GTEST_LIBS = $(shell pkg-config --libs gtest_main)
 
-TEST_SRCS := tests/list_test.cpp tests/process_test.cpp tests/failing_new.cpp
+TEST_OBJS := $(BUILD)/tests/list_test.o $(BUILD)/tests/process_test.o \
+	$(BUILD)/tests/failing_new.o
 
 .PHONY: all run test install clean
 
 all: $(PROG)
 
-$(PROG): main.cpp | $(BUILD)
+$(PROG): main.cpp
+	@mkdir -p $(@D)
 	$(CXX) $(PROJECT_CXXFLAGS) $(CPPFLAGS) $(CXXFLAGS) $(LDFLAGS) -o $@ main.cpp $(LDLIBS)
 
 run: $(PROG)
 	./$(PROG)
 
 # The process tests run the executable built above; its path is compiled in.
-$(TEST_BIN): $(TEST_SRCS) tests/failing_new.h main.cpp $(PROG) | $(BUILD)
-	$(CXX) $(PROJECT_CXXFLAGS) $(CPPFLAGS) $(GTEST_CFLAGS) \
-		-DWORDLIST_PATH='"$(abspath $(PROG))"' $(CXXFLAGS) $(LDFLAGS) \
-		-o $@ $(TEST_SRCS) $(GTEST_LIBS) $(LDLIBS)
+$(BUILD)/tests/process_test.o: CPPFLAGS += -DWORDLIST_PATH='"$(abspath $(PROG))"'
+$(BUILD)/tests/list_test.o: main.cpp tests/failing_new.h
+$(BUILD)/tests/failing_new.o: tests/failing_new.h
 
-test: $(TEST_BIN)
+$(BUILD)/tests/%.o: tests/%.cpp
+	@mkdir -p $(@D)
+	$(CXX) $(PROJECT_CXXFLAGS) $(CPPFLAGS) $(GTEST_CFLAGS) $(CXXFLAGS) -c -o $@ $<
+
+$(TEST_BIN): $(TEST_OBJS)
+	$(CXX) $(CXXFLAGS) $(LDFLAGS) -o $@ $(TEST_OBJS) $(GTEST_LIBS) $(LDLIBS)
+
+test: $(TEST_BIN) $(PROG)
 	./$(TEST_BIN)
 
 install: $(PROG)
@@ -48,6 +60,3 @@ install: $(PROG)
 
 clean:
 	rm -rf $(BUILD)
-
-$(BUILD):
-	mkdir -p $@

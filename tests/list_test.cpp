@@ -74,6 +74,11 @@ struct PrintCase {
     std::string line;
 };
 
+void PrintTo(const PrintCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PrintLinkedList : public testing::TestWithParam<PrintCase> {};
 
 TEST_P(PrintLinkedList, WritesEachWordAndSeparatorThenFlushedLineFeed)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -313,6 +314,16 @@ struct OutputCase {
     Invocation inv;
 };
 
+void PrintTo(const OutputCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+void PrintTo(Out out, std::ostream *os)
+{
+    *os << (out == Out::Pipe ? "pipe" : "file");
+}
+
 class Output : public testing::TestWithParam<std::tuple<OutputCase, Out>> {};
 
 TEST_P(Output, IsTheExactLineAndExitStatusZero)
@@ -353,6 +364,11 @@ struct WriteErrorCase {
     Sigpipe sigpipe;
     const char *reason;
 };
+
+void PrintTo(const WriteErrorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class WriteError : public testing::TestWithParam<WriteErrorCase> {};
 
