@@ -173,7 +173,6 @@ Result run(const Invocation &inv)
     }
 
     Fd childOut, readOut;
-    char outFile[] = "/tmp/wordlist-test-XXXXXX";
     if (inv.out == Out::Pipe || inv.out == Out::PipeWithoutReader) {
         Pipe p = makePipe();
         childOut = std::move(p.write);
@@ -181,11 +180,19 @@ Result run(const Invocation &inv)
             readOut = std::move(p.read);
         } // else the read end closes here, before the child starts
     } else if (inv.out == Out::File) {
-        childOut = Fd(mkostemp(outFile, O_CLOEXEC));
+        // Unlinked at once, so no early return leaves it behind; readOut
+        // is a second descriptor on it, read once the child is gone.
+        char path[] = "/tmp/wordlist-test-XXXXXX";
+        childOut = Fd(mkostemp(path, O_CLOEXEC));
+        if (childOut.get() >= 0) {
+            readOut = Fd(open(path, O_RDONLY | O_CLOEXEC));
+            unlink(path);
+        }
     } else if (inv.out == Out::DevFull) {
         childOut = Fd(open("/dev/full", O_WRONLY | O_CLOEXEC));
     }
     if ((inv.out != Out::Closed && childOut.get() < 0) ||
+        (inv.out == Out::File && readOut.get() < 0) ||
         ((inv.in == In::OpenPipe || inv.in == In::Terminal) && childIn.get() < 0)) {
         ADD_FAILURE() << "cannot set up the child's descriptors: " << std::strerror(errno);
         return result;
@@ -258,7 +265,7 @@ Result run(const Invocation &inv)
         std::string *data;
     };
     std::vector<Stream> streams{{errPipe.read.get(), &result.err}};
-    if (readOut.get() >= 0) {
+    if (inv.out == Out::Pipe) {
         streams.push_back({readOut.get(), &result.out});
     }
     while (!streams.empty() && remainingMs() > 0) {
@@ -294,9 +301,7 @@ Result run(const Invocation &inv)
     }
 
     if (inv.out == Out::File) {
-        Fd file(open(outFile, O_RDONLY | O_CLOEXEC));
-        result.out = readAll(file.get());
-        unlink(outFile);
+        result.out = readAll(readOut.get());
     }
     return result;
 }
