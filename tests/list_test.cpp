@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{"FiveWords",
                               {"one", "two", "three", "four", "five"},
                               "one, two, three, four, five, \n"},
-                    PrintCase{"LongWord", {std::string(10000, 'x')},
-                              std::string(10000, 'x') + ", \n"}),
+                    PrintCase{
+                        "LongWord", {std::string(10000, 'x')}, std::string(10000, 'x') + ", \n"}),
     [](const testing::TestParamInfo<PrintCase> &p) { return p.param.name; });
 
 TEST(WordConstructor, CopiesTextByteForByteAndLeavesNodeUnlinked)

@@ -345,17 +345,16 @@ TEST_P(Output, IsTheExactLineAndExitStatusZero)
 INSTANTIATE_TEST_SUITE_P(
     Invocations, Output,
     testing::Combine(
-        testing::Values(
-            OutputCase{"NoArguments", Invocation{}},
-            OutputCase{"SeveralArguments", withArgs({"a", "--help", "-", "two words"})},
-            OutputCase{"EmptyArgument", withArgs({""})},
-            OutputCase{"NonUtf8Arguments", withArgs({"\xff\xfe", "\xc3"})},
-            OutputCase{"EmptyEnvironment", withEnv({})},
-            OutputCase{"OddLocale", withEnv({"LC_ALL=xx_YY.bogus", "LANG=\xff"})},
-            OutputCase{"OtherWorkingDirectory", inDirectory("/")},
-            OutputCase{"StdinClosed", withStdin(In::Closed)},
-            OutputCase{"StdinPipeHeldOpen", withStdin(In::OpenPipe)},
-            OutputCase{"StdinTerminal", withStdin(In::Terminal)}),
+        testing::Values(OutputCase{"NoArguments", Invocation{}},
+                        OutputCase{"SeveralArguments", withArgs({"a", "--help", "-", "two words"})},
+                        OutputCase{"EmptyArgument", withArgs({""})},
+                        OutputCase{"NonUtf8Arguments", withArgs({"\xff\xfe", "\xc3"})},
+                        OutputCase{"EmptyEnvironment", withEnv({})},
+                        OutputCase{"OddLocale", withEnv({"LC_ALL=xx_YY.bogus", "LANG=\xff"})},
+                        OutputCase{"OtherWorkingDirectory", inDirectory("/")},
+                        OutputCase{"StdinClosed", withStdin(In::Closed)},
+                        OutputCase{"StdinPipeHeldOpen", withStdin(In::OpenPipe)},
+                        OutputCase{"StdinTerminal", withStdin(In::Terminal)}),
         testing::Values(Out::Pipe, Out::File)),
     [](const testing::TestParamInfo<Output::ParamType> &p) {
         return std::string(std::get<0>(p.param).name) +
