@@ -2,6 +2,7 @@
 #   make            build build/wordlist
 #   make run        build and run it
 #   make test       build and run every test
+#   make bench      compare the cost of one run with /bin/echo's
 #   make install    install it to $(DESTDIR)$(PREFIX)/bin
 
 PREFIX ?= /usr/local
@@ -9,10 +10,16 @@ BINDIR ?= $(PREFIX)/bin
 INSTALL ?= install
 
 CXXFLAGS ?= -O2 -g
+# Static by default: a dynamically linked C++ program spends most of its
+# start-up in the loader binding the C++ runtime, several times the work of
+# printing the line. Give LDFLAGS (even empty) for a dynamic link.
+LDFLAGS ?= -static
 
 BUILD := build
 PROG := $(BUILD)/wordlist
 TEST_BIN := $(BUILD)/wordlist_tests
+TIMEIT := $(BUILD)/timeit
+BENCH_RUNS ?= 400
 
 # Flags the project needs whatever the user passes in CXXFLAGS.
 WARNINGS := -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion \
@@ -28,7 +35,7 @@ GTEST_LIBS = $(shell pkg-config --libs gtest_main)
 TEST_OBJS := $(BUILD)/tests/list_test.o $(BUILD)/tests/process_test.o \
 	$(BUILD)/tests/failing_new.o
 
-.PHONY: all run test install clean
+.PHONY: all run test bench install clean
 
 all: $(PROG)
 
@@ -53,6 +60,13 @@ $(TEST_BIN): $(TEST_OBJS)
 
 test: $(TEST_BIN) $(PROG)
 	./$(TEST_BIN)
+
+$(TIMEIT): bench/timeit.cpp
+	@mkdir -p $(@D)
+	$(CXX) $(PROJECT_CXXFLAGS) $(CPPFLAGS) $(CXXFLAGS) $(LDFLAGS) -o $@ bench/timeit.cpp $(LDLIBS)
+
+bench: $(PROG) $(TIMEIT)
+	bench/run $(PROG) $(TIMEIT) $(BENCH_RUNS)
 
 install: $(PROG)
 	$(INSTALL) -d $(DESTDIR)$(BINDIR)
