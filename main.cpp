@@ -9,8 +9,11 @@
 
 class Word {
 public:
+    // Plain data: users read the word and link nodes by assigning next.
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     std::string text;
     Word *next;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
     explicit Word(std::string _text) : text(std::move(_text)), next(nullptr) {}
 };

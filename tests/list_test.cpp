@@ -12,7 +12,7 @@
 // The program is one file; take it whole, with its entry renamed so that
 // the tests can call it.
 #define main wordlist_main
-#include "../main.cpp"
+#include "../main.cpp" // NOLINT(bugprone-suspicious-include): the program is this one file
 #undef main
 
 using namespace std::string_literals;
@@ -22,16 +22,17 @@ namespace {
 // A string buffer that remembers what it held when last flushed.
 class FlushRecorder : public std::stringbuf {
 public:
-    std::string flushed;
-    int flushes = 0;
+    const std::string &flushed() const { return flushed_; }
 
 protected:
     int sync() override
     {
-        flushed = str();
-        ++flushes;
+        flushed_ = str();
         return 0;
     }
+
+private:
+    std::string flushed_;
 };
 
 // Points a standard stream at a FlushRecorder for the life of the object.
@@ -52,25 +53,27 @@ private:
 };
 
 // Nodes for a test, linked in order; the list is empty when there are none.
-struct List {
-    std::vector<Word> nodes;
-
-    explicit List(const std::vector<std::string> &words)
+class List {
+public:
+    explicit List(const std::vector<std::string> &words) : nodes_(words.begin(), words.end())
     {
-        for (const std::string &w : words) {
-            nodes.emplace_back(w);
-        }
-        for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
-            nodes[i].next = &nodes[i + 1];
+        for (std::size_t i = 0; i + 1 < nodes_.size(); ++i) {
+            nodes_[i].next = &nodes_[i + 1];
         }
     }
 
-    Word *head() { return nodes.empty() ? nullptr : &nodes.front(); }
+    Word *head() { return nodes_.empty() ? nullptr : &nodes_.front(); }
+    const std::vector<Word> &nodes() const { return nodes_; }
+
+private:
+    std::vector<Word> nodes_;
 };
 
 struct PrintCase {
     const char *name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::vector<std::string> words;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string line;
 };
 
@@ -84,19 +87,19 @@ class PrintLinkedList : public testing::TestWithParam<PrintCase> {};
 TEST_P(PrintLinkedList, WritesEachWordAndSeparatorThenFlushedLineFeed)
 {
     List list(GetParam().words);
-    const std::vector<Word> before = list.nodes;
+    const std::vector<Word> before = list.nodes();
 
     Capture out(std::cout);
     printLinkedList(list.head());
     EXPECT_EQ(out.text(), GetParam().line);
-    EXPECT_EQ(out.buf().flushed, GetParam().line) << "the whole line must be flushed";
+    EXPECT_EQ(out.buf().flushed(), GetParam().line) << "the whole line must be flushed";
 
     // Printing only reads: every node keeps its word and its link, and a
     // second print gives the same line again.
-    ASSERT_EQ(list.nodes.size(), before.size());
+    ASSERT_EQ(list.nodes().size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(list.nodes[i].text, before[i].text) << "node " << i;
-        EXPECT_EQ(list.nodes[i].next, before[i].next) << "node " << i;
+        EXPECT_EQ(list.nodes()[i].text, before[i].text) << "node " << i;
+        EXPECT_EQ(list.nodes()[i].next, before[i].next) << "node " << i;
     }
     printLinkedList(list.head());
     EXPECT_EQ(out.text(), GetParam().line + GetParam().line);
@@ -129,8 +132,8 @@ TEST(Entry, PrintsTheFiveWordsAndReturnsZero)
     Capture out(std::cout);
     Capture err(std::cerr);
     EXPECT_EQ(wordlist_main(), 0);
-    EXPECT_EQ(out.buf().flushed, "one, two, three, four, five, \n");
-    EXPECT_EQ(out.text(), out.buf().flushed);
+    EXPECT_EQ(out.buf().flushed(), "one, two, three, four, five, \n");
+    EXPECT_EQ(out.text(), out.buf().flushed());
     EXPECT_EQ(err.text(), "");
 }
 

@@ -26,8 +26,6 @@
 #error "WORDLIST_PATH must name the executable under test"
 #endif
 
-extern char **environ;
-
 namespace {
 
 const std::string kLine = "one, two, three, four, five, \n";
@@ -74,6 +72,15 @@ Invocation withStdin(In in)
     Invocation inv;
     inv.in = in;
     return inv;
+}
+
+// The strings' data as an argv- or environ-style array, null-terminated.
+std::vector<char *> pointersTo(std::vector<std::string> &strings)
+{
+    std::vector<char *> pointers(strings.size() + 1, nullptr);
+    std::transform(strings.begin(), strings.end(), pointers.begin(),
+                   [](std::string &s) { return s.data(); });
+    return pointers;
 }
 
 struct Result {
@@ -201,20 +208,9 @@ Result run(const Invocation &inv)
 
     std::vector<std::string> argStrings{WORDLIST_PATH};
     argStrings.insert(argStrings.end(), inv.args.begin(), inv.args.end());
-    std::vector<char *> argv;
-    for (std::string &a : argStrings) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    std::vector<char *> envp;
-    if (inv.env) {
-        envStrings = *inv.env;
-        for (std::string &e : envStrings) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-    }
+    std::vector<char *> argv = pointersTo(argStrings);
+    std::vector<std::string> envStrings = inv.env.value_or(std::vector<std::string>{});
+    std::vector<char *> envp = pointersTo(envStrings);
     char **childEnv = inv.env ? envp.data() : environ;
 
     const pid_t pid = fork();
@@ -269,10 +265,10 @@ Result run(const Invocation &inv)
         streams.push_back({readOut.get(), &result.out});
     }
     while (!streams.empty() && remainingMs() > 0) {
-        std::vector<pollfd> fds;
-        for (const Stream &s : streams) {
-            fds.push_back({s.fd, POLLIN, 0});
-        }
+        std::vector<pollfd> fds(streams.size());
+        std::transform(streams.begin(), streams.end(), fds.begin(), [](const Stream &s) {
+            return pollfd{s.fd, POLLIN, 0};
+        });
         if (poll(fds.data(), fds.size(), remainingMs()) < 0 && errno != EINTR) {
             break;
         }
@@ -364,8 +360,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A write that fails is reported, never passed off as success.
 struct WriteErrorCase {
     const char *name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     Out out;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     Sigpipe sigpipe;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     const char *reason;
 };
 
