@@ -13,8 +13,9 @@ INSTALL ?= install
 CXXFLAGS ?= -O2 -g
 # Static by default: a dynamically linked C++ program spends most of its
 # start-up in the loader binding the C++ runtime, several times the work of
-# printing the line. Give LDFLAGS (even empty) for a dynamic link.
-LDFLAGS ?= -static
+# printing the line. Dropping the library code it never calls keeps fewer
+# pages resident. Give LDFLAGS (even empty) for a dynamic link.
+LDFLAGS ?= -static -Wl,--gc-sections
 
 BUILD := build
 PROG := $(BUILD)/wordlist
