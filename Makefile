@@ -114,7 +114,8 @@ SOURCES := main.cpp tests/list_test.cpp tests/process_test.cpp \
 	tests/failing_new.cpp tests/lsan_defaults.cpp bench/timeit.cpp
 HEADERS := tests/failing_new.h
 
-# The flags every source can be analysed with; the paths are never used.
+# Macros the sources require, with stand-in values: the analysers only read
+# the code, they never run it.
 LINT_CPPFLAGS := -DWORDLIST_PATH='"wordlist"' -DLEAKING_FUNCTION='"main"'
 
 cppcheck:
