@@ -1,12 +1,12 @@
-// timeit: compare two commands' median wall time per run and peak resident
-// memory.
+// timeit: compare commands' median wall time per run and peak resident
+// memory, the first command against each of the others.
 //
-//     timeit RUNS COMMAND_A... -- COMMAND_B...
+//     timeit RUNS COMMAND_A... -- COMMAND_B... [-- COMMAND_C...]...
 //
 // Wall time: each run forks, points standard output at /dev/null and
 // executes the command; it is timed from before the fork to after the child
-// is reaped. The order alternates (A B, then B A, ...) so that neither
-// command keeps the advantage of going first while the machine's load drifts.
+// is reaped. The order alternates (A B C, then C B A, ...) so that no
+// command keeps the advantage of its place while the machine's load drifts.
 //
 // Peak memory: the child's ru_maxrss would also count the forked copy of
 // this program that runs before exec, so instead the command is stopped at
@@ -171,7 +171,7 @@ T median(std::vector<T> values)
 
 int main(int argc, char **argv)
 {
-    const char *usage = "usage: timeit RUNS COMMAND_A... -- COMMAND_B...\n";
+    const char *usage = "usage: timeit RUNS COMMAND_A... -- COMMAND_B... [-- COMMAND_C...]...\n";
     if (argc < 5) {
         std::fputs(usage, stderr);
         return 1;
@@ -183,57 +183,62 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<char *> a;
-    std::vector<char *> b;
-    int i = 2;
-    for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        a.push_back(argv[i]);
+    std::vector<std::vector<char *>> commands(1);
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            commands.emplace_back();
+        } else {
+            commands.back().push_back(argv[i]);
+        }
     }
-    for (++i; i < argc; ++i) {
-        b.push_back(argv[i]);
-    }
-    if (a.empty() || b.empty()) {
+    const bool anyEmpty = std::any_of(commands.begin(), commands.end(),
+                                      [](const std::vector<char *> &c) { return c.empty(); });
+    if (commands.size() < 2 || anyEmpty) {
         std::fputs(usage, stderr);
         return 1;
     }
-    a.push_back(nullptr);
-    b.push_back(nullptr);
+    for (std::vector<char *> &c : commands) {
+        c.push_back(nullptr);
+    }
+    const size_t n = commands.size();
 
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (devNull < 0) {
         fail("/dev/null");
     }
 
-    // A few unrecorded runs bring both executables into the page cache.
+    // A few unrecorded runs bring the executables into the page cache.
     for (int w = 0; w < 5; ++w) {
-        timeOnce(a, devNull);
-        timeOnce(b, devNull);
-    }
-
-    std::vector<double> ta;
-    std::vector<double> tb;
-    for (long r = 0; r < runs; ++r) {
-        if (r % 2 == 0) {
-            ta.push_back(timeOnce(a, devNull));
-            tb.push_back(timeOnce(b, devNull));
-        } else {
-            tb.push_back(timeOnce(b, devNull));
-            ta.push_back(timeOnce(a, devNull));
+        for (const std::vector<char *> &c : commands) {
+            timeOnce(c, devNull);
         }
     }
 
-    std::vector<long> ra;
-    std::vector<long> rb;
-    for (int r = 0; r < 11; ++r) {
-        ra.push_back(peakRssKiB(a, devNull));
-        rb.push_back(peakRssKiB(b, devNull));
+    std::vector<std::vector<double>> times(n);
+    for (long r = 0; r < runs; ++r) {
+        for (size_t k = 0; k < n; ++k) {
+            const size_t c = r % 2 == 0 ? k : n - 1 - k;
+            times[c].push_back(timeOnce(commands[c], devNull));
+        }
     }
 
-    const double wa = median(ta);
-    const double wb = median(tb);
+    std::vector<std::vector<long>> rss(n);
+    for (int r = 0; r < 11; ++r) {
+        for (size_t c = 0; c < n; ++c) {
+            rss[c].push_back(peakRssKiB(commands[c], devNull));
+        }
+    }
+
+    std::vector<double> wall(n);
+    std::transform(times.begin(), times.end(), wall.begin(),
+                   [](const std::vector<double> &t) { return median(t); });
     std::printf("%-20s %14s %16s\n", "", "median wall", "peak RSS");
-    std::printf("%-20s %11.1f us %12ld KiB\n", a[0], wa * 1e6, median(ra));
-    std::printf("%-20s %11.1f us %12ld KiB\n", b[0], wb * 1e6, median(rb));
-    std::printf("wall time ratio: %.3f (%ld alternating runs of each)\n", wa / wb, runs);
+    for (size_t c = 0; c < n; ++c) {
+        std::printf("%-20s %11.1f us %12ld KiB\n", commands[c][0], wall[c] * 1e6, median(rss[c]));
+    }
+    std::printf("wall time ratios (%ld alternating runs of each):\n", runs);
+    for (size_t c = 1; c < n; ++c) {
+        std::printf("  %s / %s: %.3f\n", commands[0][0], commands[c][0], wall[0] / wall[c]);
+    }
     return 0;
 }
