@@ -27,6 +27,8 @@ INSTALL_PROGRAM ?= $(INSTALL)
 INSTALL_DATA ?= $(INSTALL) -m 644
 PKG_CONFIG ?= pkg-config
 
+.DEFAULT_GOAL := all
+
 CXXFLAGS ?= -O2 -g
 # Static by default: a dynamically linked C++ program spends most of its
 # start-up in the loader binding the C++ runtime, several times the work of
