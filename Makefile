@@ -41,6 +41,7 @@ PROG := $(BUILD)/wordlist
 TEST_BIN := $(BUILD)/wordlist_tests
 TIMEIT := $(BUILD)/timeit
 FLOOR := $(BUILD)/floor
+SAN := $(BUILD)/sanitize
 BENCH_RUNS ?= 400
 DIST := wordlist-$(VERSION)
 TARBALL := $(DIST).tar.gz
@@ -121,7 +122,6 @@ check: test sanitize memcheck cppcheck tidy format manlint
 
 # The sanitizers and memcheck need a dynamic link to see the allocator, so
 # they get builds of their own, whatever CXXFLAGS and LDFLAGS say.
-SAN := $(BUILD)/sanitize
 SAN_CXXFLAGS := -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined \
 	-fno-sanitize-recover=all
 SAN_TEST_OBJS := $(TEST_OBJS:$(BUILD)/%=$(SAN)/%) $(SAN)/tests/lsan_defaults.o
