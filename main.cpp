@@ -1,11 +1,16 @@
 // wordlist: build a five-word linked list and print it on one line.
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
 #include <utility>
+
+#include <unistd.h>
 
 class Word {
 public:
@@ -20,8 +25,40 @@ public:
 
 void printLinkedList(Word *headArg);
 
+namespace {
+
+// Each diagnostic leaves in one write(2), so that it stays one line beside
+// other writers of the same standard error.
+
+// Out of memory there may be none left even for the exception that would
+// carry the news: report without allocating and end at once, before
+// anything has been buffered.
+[[noreturn]] void outOfMemory()
+{
+    static const char message[] = "wordlist: out of memory\n";
+    static_cast<void>(write(STDERR_FILENO, message, sizeof message - 1));
+    std::_Exit(1);
+}
+
+void writeError(int err)
+{
+    char message[256];
+    const int length = std::snprintf(message, sizeof message, "wordlist: write error%s%s\n",
+                                     err != 0 ? ": " : "", err != 0 ? std::strerror(err) : "");
+    if (length > 0) {
+        const auto size = std::min(static_cast<std::size_t>(length), sizeof message - 1);
+        static_cast<void>(write(STDERR_FILENO, message, size));
+    }
+}
+
+} // namespace
+
 int main()
 {
+    // operator new calls this when the allocator fails, before it would
+    // throw; the catch below is for one that throws without calling it.
+    std::set_new_handler(outOfMemory);
+
     Word *head = nullptr;
 
     // The nodes are never freed: they live until the process ends.
@@ -39,22 +76,18 @@ int main()
 
         head = one;
     } catch (const std::bad_alloc &) {
-        std::cerr << "wordlist: out of memory\n";
-        return 1;
+        outOfMemory();
     }
 
     errno = 0;
     printLinkedList(head);
 
-    // The line has been flushed; a failed write (full disk, closed
-    // descriptor, EPIPE with SIGPIPE ignored) leaves the stream bad.
+    // Flushed here, whatever printLinkedList ends with, so that a failed
+    // write (full disk, closed descriptor, EPIPE with SIGPIPE ignored) has
+    // left the stream bad before it is looked at, not at exit.
+    std::cout.flush();
     if (!std::cout) {
-        const int err = errno;
-        std::cerr << "wordlist: write error";
-        if (err != 0) {
-            std::cerr << ": " << std::strerror(err);
-        }
-        std::cerr << '\n';
+        writeError(errno);
         return 1;
     }
     return 0;

@@ -1,5 +1,6 @@
 // Replaces the global operator new of the test binary.  Kept in a file of
-// its own so that the compiler never sees new and delete paired inline.
+// its own so that the compiler never sees this new and the standard delete
+// paired inline, which GCC's -Wmismatched-new-delete would report.
 
 #include <cstdlib>
 #include <new>
@@ -8,31 +9,38 @@
 
 namespace {
 long allocationsBeforeFailure = -1; // -1: disarmed
+Failure failure = Failure::CallsNewHandler;
+
+// Counts one allocation and says whether it is the armed one.
+bool armedFailure()
+{
+    if (allocationsBeforeFailure < 0) {
+        return false;
+    }
+    return allocationsBeforeFailure-- == 0;
+}
 } // namespace
 
-void failAllocation(long n)
+void failAllocation(long n, Failure how)
 {
     allocationsBeforeFailure = n - 1;
-}
-
-bool allocationFailed()
-{
-    return allocationsBeforeFailure == -1;
+    failure = how;
 }
 
 void *operator new(std::size_t size)
 {
-    if (allocationsBeforeFailure == 0) {
-        allocationsBeforeFailure = -1;
-        throw std::bad_alloc();
+    bool fail = armedFailure();
+    for (;;) {
+        if (void *p = fail ? nullptr : std::malloc(size == 0 ? 1 : size)) {
+            return p;
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (failure == Failure::Throws || handler == nullptr) {
+            throw std::bad_alloc();
+        }
+        handler();
+        fail = false;
     }
-    if (allocationsBeforeFailure > 0) {
-        --allocationsBeforeFailure;
-    }
-    if (void *p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
 }
 
 void operator delete(void *p) noexcept

@@ -2,11 +2,17 @@
 #ifndef WORDLIST_TESTS_FAILING_NEW_H
 #define WORDLIST_TESTS_FAILING_NEW_H
 
-// With n > 0, the nth allocation from now on throws std::bad_alloc, once;
-// with n == 0, no allocation fails.
-void failAllocation(long n);
+// How an armed allocation fails.
+enum class Failure {
+    // As the standard operator new does when the allocator fails: it calls
+    // the new-handler, or throws std::bad_alloc if there is none.
+    CallsNewHandler,
+    // As a replacement might: it throws without calling the new-handler.
+    Throws,
+};
 
-// Whether the failure armed by failAllocation has happened.
-bool allocationFailed();
+// With n > 0, the nth allocation from now on fails, once; with n == 0, no
+// allocation fails.
+void failAllocation(long n, Failure how);
 
 #endif

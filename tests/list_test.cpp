@@ -1,8 +1,10 @@
 // In-process tests of the word list, its printing and the entry function.
 
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,12 @@
 #undef main
 
 using namespace std::string_literals;
+
+// Found by GoogleTest beside Failure, for the names of failing cases.
+void PrintTo(Failure how, std::ostream *os)
+{
+    *os << (how == Failure::Throws ? "Throws" : "CallsNewHandler");
+}
 
 namespace {
 
@@ -50,6 +58,12 @@ private:
     FlushRecorder buf_;
     std::ostream &stream_;
     std::streambuf *saved_;
+};
+
+// A stream buffer that drops what it is given, and never allocates.
+class DropAll : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
 };
 
 // Nodes for a test, linked in order; the list is empty when there are none.
@@ -129,32 +143,43 @@ TEST(WordConstructor, CopiesTextByteForByteAndLeavesNodeUnlinked)
 
 TEST(Entry, PrintsTheFiveWordsAndReturnsZero)
 {
+    const std::new_handler saved = std::get_new_handler();
     Capture out(std::cout);
     Capture err(std::cerr);
     EXPECT_EQ(wordlist_main(), 0);
+    std::set_new_handler(saved); // the program's would end this process
     EXPECT_EQ(out.buf().flushed(), "one, two, three, four, five, \n");
     EXPECT_EQ(out.text(), out.buf().flushed());
     EXPECT_EQ(err.text(), "");
 }
 
-class EntryOutOfMemory : public testing::TestWithParam<long> {};
+// Out of memory, the program writes the one message on standard error and
+// exits 1 at once: each of the five nodes in turn is the one that cannot be
+// had, whether operator new calls the new-handler or throws without it.
+class EntryOutOfMemory : public testing::TestWithParam<std::tuple<Failure, long>> {};
 
-TEST_P(EntryOutOfMemory, ReportsOnStandardErrorAndReturnsOne)
+TEST_P(EntryOutOfMemory, ReportsOnStandardErrorAndExitsOne)
 {
-    Capture out(std::cout);
-    Capture err(std::cerr);
-    failAllocation(GetParam());
-    const int status = wordlist_main();
-    const bool failureHappened = allocationFailed();
-    failAllocation(0);
-
-    EXPECT_TRUE(failureHappened) << "the program made fewer allocations than expected";
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(out.text(), "");
-    EXPECT_EQ(err.text(), "wordlist: out of memory\n");
+    const auto [how, n] = GetParam();
+    EXPECT_EXIT(
+        {
+            // Should the line come, not into the test's output. This is the
+            // death test's own process, which ends here.
+            static DropAll dropped;
+            std::cout.rdbuf(&dropped);
+            failAllocation(n, how);
+            wordlist_main();
+        },
+        testing::ExitedWithCode(1), "^wordlist: out of memory\n$");
 }
 
-// Each of the five nodes in turn is the one that cannot be had.
-INSTANTIATE_TEST_SUITE_P(NthNode, EntryOutOfMemory, testing::Range(1L, 6L));
+INSTANTIATE_TEST_SUITE_P(NthNode, EntryOutOfMemory,
+                         testing::Combine(testing::Values(Failure::CallsNewHandler,
+                                                          Failure::Throws),
+                                          testing::Range(1L, 6L)),
+                         [](const testing::TestParamInfo<EntryOutOfMemory::ParamType> &p) {
+                             return testing::PrintToString(std::get<0>(p.param)) + "Node" +
+                                    std::to_string(std::get<1>(p.param));
+                         });
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +89,7 @@ struct Result {
     int waitStatus = 0;
     std::string out;
     std::string err;
+    std::vector<std::string> errWrites; // err as the child wrote it, one write each
 };
 
 // A descriptor closed when it goes out of scope.
@@ -204,7 +206,15 @@ Result run(const Invocation &inv)
         ADD_FAILURE() << "cannot set up the child's descriptors: " << std::strerror(errno);
         return result;
     }
-    Pipe errPipe = makePipe();
+    // Standard error keeps the boundaries of the child's writes, so that a
+    // test can tell one diagnostic written whole from one written in parts.
+    Pipe errPipe;
+    if (int fds[2]; socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) == 0) {
+        errPipe = {Fd(fds[0]), Fd(fds[1])};
+    } else {
+        ADD_FAILURE() << "socketpair: " << std::strerror(errno);
+        return result;
+    }
 
     std::vector<std::string> argStrings{WORDLIST_PATH};
     argStrings.insert(argStrings.end(), inv.args.begin(), inv.args.end());
@@ -259,10 +269,11 @@ Result run(const Invocation &inv)
     struct Stream {
         int fd;
         std::string *data;
+        std::vector<std::string> *writes;
     };
-    std::vector<Stream> streams{{errPipe.read.get(), &result.err}};
+    std::vector<Stream> streams{{errPipe.read.get(), &result.err, &result.errWrites}};
     if (inv.out == Out::Pipe) {
-        streams.push_back({readOut.get(), &result.out});
+        streams.push_back({readOut.get(), &result.out, nullptr});
     }
     while (!streams.empty() && remainingMs() > 0) {
         std::vector<pollfd> fds(streams.size());
@@ -280,6 +291,9 @@ Result run(const Invocation &inv)
             const ssize_t n = read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
                 streams[i].data->append(buf, static_cast<std::size_t>(n));
+                if (streams[i].writes != nullptr) {
+                    streams[i].writes->emplace_back(buf, static_cast<std::size_t>(n));
+                }
             } else {
                 streams.erase(streams.begin() + static_cast<std::ptrdiff_t>(i));
             }
@@ -384,6 +398,7 @@ TEST_P(WriteError, IsReportedWithExitStatusOne)
     expectExitStatus(r, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("wordlist: write error: ") + GetParam().reason + "\n");
+    EXPECT_EQ(r.errWrites.size(), 1U) << "the message must leave in one write";
 }
 
 INSTANTIATE_TEST_SUITE_P(

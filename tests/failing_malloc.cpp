@@ -1,0 +1,96 @@
+// A malloc that fails on demand, preloaded into a dynamically linked
+// wordlist by tests/outofmemory. It stands in front of the C library's
+// allocator, so it reaches every allocation of the process: the C++
+// runtime's start-up, operator new and the C library's own.
+//
+// FAILING_MALLOC says what it does:
+//   "at N"    the Nth call fails, the others succeed;
+//   "from N"  the Nth call and every one after it fail;
+//   "count"   nothing fails; at exit the number of calls is written on
+//             standard error.
+// Anything else, or nothing, makes it count silently.
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+// The C library's own allocator, under the names it exports for wrappers.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+extern "C" void *__libc_malloc(std::size_t size);
+extern "C" void *__libc_calloc(std::size_t nmemb, std::size_t size);
+extern "C" void *__libc_realloc(void *ptr, std::size_t size);
+// NOLINTEND(bugprone-reserved-identifier)
+
+namespace {
+
+enum class Mode { Unread, Count, At, From };
+
+Mode mode = Mode::Unread;
+long failCall = 0;
+long calls = 0;
+
+// Read on the first call rather than in a constructor: the C++ runtime
+// allocates before this library's constructors are sure to have run.
+void readMode()
+{
+    const char *setting = std::getenv("FAILING_MALLOC");
+    mode = Mode::Count;
+    if (setting == nullptr) {
+        return;
+    }
+    if (std::strncmp(setting, "at ", 3) == 0) {
+        mode = Mode::At;
+    } else if (std::strncmp(setting, "from ", 5) == 0) {
+        mode = Mode::From;
+    } else {
+        return;
+    }
+    failCall = std::strtol(std::strchr(setting, ' ') + 1, nullptr, 10);
+}
+
+// Counts this call and says whether it must fail.
+bool fails()
+{
+    if (mode == Mode::Unread) {
+        readMode();
+    }
+    ++calls;
+    return (mode == Mode::At && calls == failCall) || (mode == Mode::From && calls >= failCall);
+}
+
+// Written with write(2) alone: this runs as the process exits.
+__attribute__((destructor)) void reportCount()
+{
+    const char *setting = std::getenv("FAILING_MALLOC");
+    if (setting == nullptr || std::strcmp(setting, "count") != 0) {
+        return;
+    }
+    char digits[24];
+    std::size_t start = sizeof digits;
+    digits[--start] = '\n';
+    long n = calls;
+    do {
+        digits[--start] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    static_cast<void>(write(STDERR_FILENO, digits + start, sizeof digits - start));
+}
+
+} // namespace
+
+extern "C" void *malloc(std::size_t size)
+{
+    return fails() ? nullptr : __libc_malloc(size);
+}
+
+extern "C" void *calloc(std::size_t nmemb, std::size_t size)
+{
+    return fails() ? nullptr : __libc_calloc(nmemb, size);
+}
+
+extern "C" void *realloc(void *ptr, std::size_t size)
+{
+    return fails() ? nullptr : __libc_realloc(ptr, size);
+}
