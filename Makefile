@@ -2,8 +2,8 @@
 #   make                build build/wordlist
 #   make run            build and run it
 #   make test           build and run every test
-#   make check          the tests, then sanitizers, memcheck, analysers, format
-#                       and the manual page's linters
+#   make check          the tests, then sanitizers, memcheck, out-of-memory runs,
+#                       analysers, format and the manual page's linters
 #   make bench          compare the cost of one run with /bin/echo's and a floor's
 #   make install        install the executable and the manual page
 #   make install-strip  the same, with the executable stripped
@@ -86,7 +86,7 @@ $(HAVE): have-%:
 TEST_OBJS := $(BUILD)/tests/list_test.o $(BUILD)/tests/process_test.o \
 	$(BUILD)/tests/failing_new.o
 
-.PHONY: all run test check sanitize memcheck cppcheck tidy format manlint bench \
+.PHONY: all run test check sanitize memcheck outofmemory cppcheck tidy format manlint bench \
 	install install-strip uninstall dist distcheck clean
 
 all: $(PROG)
@@ -118,7 +118,7 @@ test: $(TEST_BIN) $(PROG)
 
 # --- make check ---------------------------------------------------------
 # Under -j the parts run side by side; each fails on any finding.
-check: test sanitize memcheck cppcheck tidy format manlint
+check: test sanitize memcheck outofmemory cppcheck tidy format manlint
 
 # The sanitizers and memcheck need a dynamic link to see the allocator, so
 # they get builds of their own, whatever CXXFLAGS and LDFLAGS say.
@@ -151,18 +151,31 @@ $(SAN)/wordlist_tests: $(SAN_TEST_OBJS)
 sanitize: $(SAN)/wordlist_tests $(SAN)/wordlist
 	UBSAN_OPTIONS=print_stacktrace=1 ./$(SAN)/wordlist_tests
 
-# valgrind 3.19 cannot read the DWARF 5 that g++ 12 writes by default.
+# Unoptimised, so that every allocation the source makes is there to be
+# checked (g++ -O2 drops a new whose result is never used); DWARF 4, which
+# valgrind 3.19 reads, not the DWARF 5 that g++ 12 writes by default.
 MEMCHECK_PROG := $(BUILD)/memcheck/wordlist
 
 $(MEMCHECK_PROG): main.cpp
 	@mkdir -p $(@D)
-	$(CXX) $(CPPFLAGS) -O2 -gdwarf-4 $(PROJECT_CXXFLAGS) -o $@ main.cpp
+	$(CXX) $(CPPFLAGS) -O0 -gdwarf-4 $(PROJECT_CXXFLAGS) -o $@ main.cpp
 
 memcheck: have-valgrind $(MEMCHECK_PROG)
 	tests/memcheck $(MEMCHECK_PROG)
 
+# The memcheck build is linked dynamically, so a preloaded malloc reaches it.
+FAILING_MALLOC := $(BUILD)/failing_malloc.so
+
+$(FAILING_MALLOC): tests/failing_malloc.cpp
+	@mkdir -p $(@D)
+	$(CXX) $(CPPFLAGS) -O2 -fPIC -shared $(PROJECT_CXXFLAGS) -o $@ tests/failing_malloc.cpp
+
+outofmemory: $(MEMCHECK_PROG) $(FAILING_MALLOC)
+	tests/outofmemory $(MEMCHECK_PROG) $(FAILING_MALLOC)
+
 SOURCES := main.cpp tests/list_test.cpp tests/process_test.cpp \
-	tests/failing_new.cpp tests/lsan_defaults.cpp bench/timeit.cpp bench/floor.cpp
+	tests/failing_new.cpp tests/failing_malloc.cpp tests/lsan_defaults.cpp bench/timeit.cpp \
+	bench/floor.cpp
 HEADERS := tests/failing_new.h
 
 # Macros the sources require, with stand-in values: the analysers only read
@@ -209,17 +222,18 @@ bench: have-valgrind $(PROG) $(TIMEIT) $(FLOOR)
 	bench/run $(PROG) $(TIMEIT) $(FLOOR) $(BENCH_RUNS)
 
 # --- installing ---------------------------------------------------------
+# Every path quoted: DESTDIR, PREFIX and the directories may hold spaces.
 install: $(PROG)
-	$(INSTALL) -d $(DESTDIR)$(BINDIR) $(DESTDIR)$(MAN1DIR)
-	$(INSTALL_PROGRAM) -m 755 $(PROG) $(DESTDIR)$(BINDIR)/wordlist
-	$(INSTALL_DATA) wordlist.1 $(DESTDIR)$(MAN1DIR)/wordlist.1
+	$(INSTALL) -d "$(DESTDIR)$(BINDIR)" "$(DESTDIR)$(MAN1DIR)"
+	$(INSTALL_PROGRAM) -m 755 $(PROG) "$(DESTDIR)$(BINDIR)/wordlist"
+	$(INSTALL_DATA) wordlist.1 "$(DESTDIR)$(MAN1DIR)/wordlist.1"
 
 install-strip:
 	$(MAKE) INSTALL_PROGRAM='$(INSTALL_PROGRAM) -s' install
 
 # The directories are left: they may hold other programs' files.
 uninstall:
-	rm -f $(DESTDIR)$(BINDIR)/wordlist $(DESTDIR)$(MAN1DIR)/wordlist.1
+	rm -f "$(DESTDIR)$(BINDIR)/wordlist" "$(DESTDIR)$(MAN1DIR)/wordlist.1"
 
 # --- releasing ----------------------------------------------------------
 # The tracked files as they stand in the work tree, under $(DIST)/, with
