@@ -28,7 +28,13 @@ void printLinkedList(Word *headArg);
 namespace {
 
 // Each diagnostic leaves in one write(2), so that it stays one line beside
-// other writers of the same standard error.
+// other writers of the same standard error. Should that write fail, there
+// is nowhere left to say so.
+void writeDiagnostic(const char *message, std::size_t size)
+{
+    const ssize_t written = write(STDERR_FILENO, message, size);
+    static_cast<void>(written);
+}
 
 // Out of memory there may be none left even for the exception that would
 // carry the news: report without allocating and end at once, before
@@ -36,7 +42,7 @@ namespace {
 [[noreturn]] void outOfMemory()
 {
     static const char message[] = "wordlist: out of memory\n";
-    static_cast<void>(write(STDERR_FILENO, message, sizeof message - 1));
+    writeDiagnostic(message, sizeof message - 1);
     std::_Exit(1);
 }
 
@@ -46,8 +52,7 @@ void writeError(int err)
     const int length = std::snprintf(message, sizeof message, "wordlist: write error%s%s\n",
                                      err != 0 ? ": " : "", err != 0 ? std::strerror(err) : "");
     if (length > 0) {
-        const auto size = std::min(static_cast<std::size_t>(length), sizeof message - 1);
-        static_cast<void>(write(STDERR_FILENO, message, size));
+        writeDiagnostic(message, std::min(static_cast<std::size_t>(length), sizeof message - 1));
     }
 }
 
