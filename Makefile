@@ -3,7 +3,8 @@
 #   make run            build and run it
 #   make test           build and run every test
 #   make check          the tests, then sanitizers, memcheck, out-of-memory runs,
-#                       analysers, format and the manual page's linters
+#                       analysers, format, the manual page's linters and
+#                       shellcheck
 #   make bench          compare the cost of one run with /bin/echo's and a floor's
 #   make install        install the executable and the manual page
 #   make install-strip  the same, with the executable stripped
@@ -11,12 +12,6 @@
 #   make dist           write wordlist-$(VERSION).tar.gz of the tracked files
 #   make distcheck      build, test, install and uninstall that tarball
 #                       as a packager would
-
-# The version is kept on the manual page's .Os line, and only there.
-VERSION := $(shell sed -n 's/^\.Os wordlist //p' wordlist.1)
-ifeq ($(VERSION),)
-$(error cannot read the version from the .Os line of wordlist.1)
-endif
 
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
@@ -39,25 +34,33 @@ LDFLAGS ?= -static -Wl,--gc-sections
 BUILD := build
 PROG := $(BUILD)/wordlist
 TEST_BIN := $(BUILD)/wordlist_tests
+SAN := $(BUILD)/sanitize
+MEMCHECK := $(BUILD)/memcheck
 TIMEIT := $(BUILD)/timeit
 FLOOR := $(BUILD)/floor
-SAN := $(BUILD)/sanitize
+FAILING_MALLOC := $(BUILD)/failing_malloc.so
 BENCH_RUNS ?= 400
-DIST := wordlist-$(VERSION)
-TARBALL := $(DIST).tar.gz
+
+# The version is kept on the manual page's .Os line, and only there. It is
+# read only by the goals that need it, so a slip in that line stops them
+# alone.
+VERSION = $(or $(shell sed -n 's/^\.Os wordlist //p' wordlist.1), \
+	$(error cannot read the version from the .Os line of wordlist.1))
+DIST = wordlist-$(VERSION)
+TARBALL = $(DIST).tar.gz
 
 # What the project itself needs, kept apart from CPPFLAGS, CXXFLAGS and
 # LDFLAGS, which belong to whoever runs make: a variable given on make's
 # command line overrides every assignment to it here. The warnings and the
 # language standard come after CXXFLAGS so that they hold whatever it says;
-# PROJECT_CPPFLAGS holds the macros a few objects need, set per target.
+# OBJECT_CPPFLAGS holds the macros a few objects need, set per target.
 WARNINGS := -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion \
 	-Wold-style-cast -Wnon-virtual-dtor -Wcast-qual -Wformat=2
 ifeq ($(WERROR),1)
 WARNINGS += -Werror
 endif
 PROJECT_CXXFLAGS := -std=c++17 $(WARNINGS)
-PROJECT_CPPFLAGS :=
+OBJECT_CPPFLAGS :=
 
 GTEST_CFLAGS = $(shell $(PKG_CONFIG) --cflags gtest_main)
 GTEST_LIBS = $(shell $(PKG_CONFIG) --libs gtest_main)
@@ -73,105 +76,102 @@ endif
 endif
 
 # have-TOOL stops the goal that needs TOOL when it is missing, naming the
-# Debian package to install: package_TOOL where it is not TOOL itself.
-HAVE := have-valgrind have-cppcheck have-clang-tidy have-clang-format have-mandoc \
-	have-groff have-git have-dpkg-buildflags
-package_dpkg-buildflags := dpkg-dev
+# Debian package that provides it, as listed in .ci/tools.
+HAVE := $(addprefix have-,$(shell sed -n 's/^\([^# ][^ ]*\) .*/\1/p' .ci/tools))
 .PHONY: $(HAVE)
 $(HAVE): have-%:
 	@command -v $* >/dev/null 2>&1 || { \
-		echo "make: cannot find $*; on Debian: apt-get install $(or $(package_$*),$*)" >&2; \
+		echo "make: cannot find $*; on Debian: apt-get install $$(sed -n 's/^$* //p' .ci/tools)" >&2; \
 		exit 1; }
 
-TEST_OBJS := $(BUILD)/tests/list_test.o $(BUILD)/tests/process_test.o \
-	$(BUILD)/tests/failing_new.o
-
-.PHONY: all run test check sanitize memcheck outofmemory cppcheck tidy format manlint bench \
-	install install-strip uninstall dist distcheck clean
+.PHONY: all run test check sanitize memcheck outofmemory cppcheck tidy format manlint \
+	shellcheck bench install install-strip uninstall dist distcheck clean
 
 all: $(PROG)
-
-$(PROG): main.cpp
-	@mkdir -p $(@D)
-	$(CXX) $(CPPFLAGS) $(CXXFLAGS) $(PROJECT_CXXFLAGS) $(LDFLAGS) -o $@ main.cpp $(LDLIBS)
 
 run: $(PROG)
 	./$(PROG)
 
-# The process tests run the executable built above; its path is compiled in.
-$(BUILD)/tests/process_test.o: PROJECT_CPPFLAGS = -DWORDLIST_PATH='"$(abspath $(PROG))"'
-$(BUILD)/tests/list_test.o: main.cpp tests/failing_new.h
-$(BUILD)/tests/failing_new.o: tests/failing_new.h
-
-$(BUILD)/tests/%.o: tests/%.cpp
-	@mkdir -p $(@D)
-	$(CXX) $(PROJECT_CPPFLAGS) $(CPPFLAGS) $(GTEST_CFLAGS) $(CXXFLAGS) $(PROJECT_CXXFLAGS) \
-		-c -o $@ $<
-
-# Linked dynamically whatever LDFLAGS says: GoogleTest calls getaddrinfo,
-# which a static glibc cannot fully provide.
-$(TEST_BIN): $(TEST_OBJS)
-	$(CXX) $(CXXFLAGS) $(filter-out -static,$(LDFLAGS)) -o $@ $(TEST_OBJS) $(GTEST_LIBS) $(LDLIBS)
-
 test: $(TEST_BIN) $(PROG)
 	./$(TEST_BIN)
 
+# --- the builds ---------------------------------------------------------
+# Three builds of the program, each in a directory of its own: the default
+# one, with the flags of whoever runs make; one with AddressSanitizer and
+# UndefinedBehaviorSanitizer; and an unoptimised one for memcheck, so that
+# every allocation the source makes is there to be checked (g++ -O2 drops a
+# new whose result is never used). The sanitizers and memcheck need a
+# dynamic link to see the allocator, so theirs are linked so whatever
+# CXXFLAGS and LDFLAGS say. valgrind 3.19 reads DWARF 4, not the DWARF 5 that
+# g++ 12 writes by default.
+#
+# Each build NAME sets NAME_DIR, NAME_CXXFLAGS, NAME_LDFLAGS and
+# NAME_PROG_OBJS (objects linked into the executable beside main.o), and
+# gets the same rules from build_rules. The test binary is linked
+# dynamically whatever LDFLAGS says: GoogleTest calls getaddrinfo, which a
+# static glibc cannot fully provide.
+default_DIR := $(BUILD)
+default_CXXFLAGS = $(CXXFLAGS)
+default_LDFLAGS = $(LDFLAGS)
+default_TEST_LDFLAGS = $(filter-out -static -static-pie,$(LDFLAGS))
+
+sanitize_DIR := $(SAN)
+sanitize_CXXFLAGS := -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined \
+	-fno-sanitize-recover=all
+sanitize_LDFLAGS :=
+sanitize_TEST_LDFLAGS :=
+sanitize_PROG_OBJS := $(SAN)/tests/lsan_defaults.o
+
+memcheck_DIR := $(MEMCHECK)
+memcheck_CXXFLAGS := -O0 -gdwarf-4
+memcheck_LDFLAGS :=
+
+TEST_SOURCES := tests/list_test.cpp tests/process_test.cpp tests/failing_new.cpp
+
+# $(call build_rules,NAME): the objects, the executable and the test binary
+# of build NAME. The compiler lists each object's headers in a .d file
+# beside it (-MMD), read back below, so a changed header remakes what
+# includes it.
+define build_rules
+$$($(1)_DIR)/%.o: %.cpp
+	@mkdir -p $$(@D)
+	$$(CXX) $$(OBJECT_CPPFLAGS) $$(CPPFLAGS) $$($(1)_CXXFLAGS) $$(PROJECT_CXXFLAGS) -MMD -MP \
+		-c -o $$@ $$<
+
+$$($(1)_DIR)/wordlist: $$($(1)_DIR)/main.o $$($(1)_PROG_OBJS)
+	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_LDFLAGS) -o $$@ $$^ $$(LDLIBS)
+
+$$($(1)_DIR)/wordlist_tests: $$(TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o)
+	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$^ $$(GTEST_LIBS) $$(LDLIBS)
+
+# The tests compile against GoogleTest; the process tests run this build's
+# executable, whose path is compiled in.
+$$($(1)_DIR)/tests/list_test.o: OBJECT_CPPFLAGS += $$(GTEST_CFLAGS)
+$$($(1)_DIR)/tests/process_test.o: OBJECT_CPPFLAGS += $$(GTEST_CFLAGS) \
+	-DWORDLIST_PATH='"$$(abspath $$($(1)_DIR)/wordlist)"'
+
+-include $$(wildcard $$($(1)_DIR)/*.d $$($(1)_DIR)/tests/*.d)
+endef
+
+$(foreach build,default sanitize memcheck,$(eval $(call build_rules,$(build))))
+
 # --- make check ---------------------------------------------------------
 # Under -j the parts run side by side; each fails on any finding.
-check: test sanitize memcheck outofmemory cppcheck tidy format manlint
-
-# The sanitizers and memcheck need a dynamic link to see the allocator, so
-# they get builds of their own, whatever CXXFLAGS and LDFLAGS say.
-SAN_CXXFLAGS := -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined \
-	-fno-sanitize-recover=all
-SAN_TEST_OBJS := $(TEST_OBJS:$(BUILD)/%=$(SAN)/%) $(SAN)/tests/lsan_defaults.o
-
-$(SAN)/lsan_defaults.o: PROJECT_CPPFLAGS = -DLEAKING_FUNCTION='"main"'
-$(SAN)/tests/lsan_defaults.o: PROJECT_CPPFLAGS = -DLEAKING_FUNCTION='"wordlist_main()"'
-$(SAN)/lsan_defaults.o $(SAN)/tests/lsan_defaults.o: tests/lsan_defaults.cpp
-	@mkdir -p $(@D)
-	$(CXX) $(PROJECT_CPPFLAGS) $(CPPFLAGS) $(SAN_CXXFLAGS) $(PROJECT_CXXFLAGS) -c -o $@ $<
-
-$(SAN)/wordlist: main.cpp $(SAN)/lsan_defaults.o
-	@mkdir -p $(@D)
-	$(CXX) $(CPPFLAGS) $(SAN_CXXFLAGS) $(PROJECT_CXXFLAGS) -o $@ main.cpp $(SAN)/lsan_defaults.o
-
-$(SAN)/tests/process_test.o: PROJECT_CPPFLAGS = -DWORDLIST_PATH='"$(abspath $(SAN)/wordlist)"'
-$(SAN)/tests/list_test.o: main.cpp tests/failing_new.h
-$(SAN)/tests/failing_new.o: tests/failing_new.h
-
-$(SAN)/tests/%.o: tests/%.cpp
-	@mkdir -p $(@D)
-	$(CXX) $(PROJECT_CPPFLAGS) $(CPPFLAGS) $(GTEST_CFLAGS) $(SAN_CXXFLAGS) $(PROJECT_CXXFLAGS) \
-		-c -o $@ $<
-
-$(SAN)/wordlist_tests: $(SAN_TEST_OBJS)
-	$(CXX) $(SAN_CXXFLAGS) -o $@ $(SAN_TEST_OBJS) $(GTEST_LIBS)
+check: test sanitize memcheck outofmemory cppcheck tidy format manlint shellcheck
 
 sanitize: $(SAN)/wordlist_tests $(SAN)/wordlist
 	UBSAN_OPTIONS=print_stacktrace=1 ./$(SAN)/wordlist_tests
 
-# Unoptimised, so that every allocation the source makes is there to be
-# checked (g++ -O2 drops a new whose result is never used); DWARF 4, which
-# valgrind 3.19 reads, not the DWARF 5 that g++ 12 writes by default.
-MEMCHECK_PROG := $(BUILD)/memcheck/wordlist
-
-$(MEMCHECK_PROG): main.cpp
-	@mkdir -p $(@D)
-	$(CXX) $(CPPFLAGS) -O0 -gdwarf-4 $(PROJECT_CXXFLAGS) -o $@ main.cpp
-
-memcheck: have-valgrind $(MEMCHECK_PROG)
-	tests/memcheck $(MEMCHECK_PROG)
+memcheck: have-valgrind $(MEMCHECK)/wordlist
+	tests/memcheck $(MEMCHECK)/wordlist
 
 # The memcheck build is linked dynamically, so a preloaded malloc reaches it.
-FAILING_MALLOC := $(BUILD)/failing_malloc.so
-
 $(FAILING_MALLOC): tests/failing_malloc.cpp
 	@mkdir -p $(@D)
 	$(CXX) $(CPPFLAGS) -O2 -fPIC -shared $(PROJECT_CXXFLAGS) -o $@ tests/failing_malloc.cpp
 
-outofmemory: $(MEMCHECK_PROG) $(FAILING_MALLOC)
-	tests/outofmemory $(MEMCHECK_PROG) $(FAILING_MALLOC)
+outofmemory: $(MEMCHECK)/wordlist $(FAILING_MALLOC)
+	tests/outofmemory $(MEMCHECK)/wordlist $(FAILING_MALLOC)
 
 SOURCES := main.cpp tests/list_test.cpp tests/process_test.cpp \
 	tests/failing_new.cpp tests/failing_malloc.cpp tests/lsan_defaults.cpp bench/timeit.cpp \
@@ -180,7 +180,7 @@ HEADERS := tests/failing_new.h
 
 # Macros the sources require, with stand-in values: the analysers only read
 # the code, they never run it.
-LINT_CPPFLAGS := -DWORDLIST_PATH='"wordlist"' -DLEAKING_FUNCTION='"main"'
+LINT_CPPFLAGS := -DWORDLIST_PATH='"wordlist"'
 
 cppcheck: have-cppcheck
 	cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++17 --language=c++ \
@@ -205,6 +205,12 @@ manlint: have-mandoc have-groff
 	@echo "groff -mdoc -ww -z wordlist.1"; \
 	warnings=$$(groff -mdoc -ww -z wordlist.1 2>&1) && [ -z "$$warnings" ] || { \
 		printf '%s\n' "$$warnings" >&2; exit 1; }
+
+# Every shell script of the project, each finding of any severity failing.
+SCRIPTS := .ci/run tests/distcheck tests/memcheck tests/outofmemory bench/run
+
+shellcheck: have-shellcheck
+	shellcheck $(SCRIPTS)
 
 # --- make bench ---------------------------------------------------------
 $(TIMEIT): bench/timeit.cpp

@@ -11,6 +11,19 @@
 
 #include "failing_new.h"
 
+// Built with AddressSanitizer (g++ says so by a macro, clang++ by a
+// feature), the test has LeakSanitizer to tell about the entry's nodes.
+#if defined(__SANITIZE_ADDRESS__)
+#define HAVE_LEAK_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HAVE_LEAK_SANITIZER 1
+#endif
+#endif
+#ifdef HAVE_LEAK_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // The program is one file; take it whole, with its entry renamed so that
 // the tests can call it.
 #define main wordlist_main
@@ -143,6 +156,11 @@ TEST(WordConstructor, CopiesTextByteForByteAndLeavesNodeUnlinked)
 
 TEST(Entry, PrintsTheFiveWordsAndReturnsZero)
 {
+#ifdef HAVE_LEAK_SANITIZER
+    // The entry's five nodes are never freed: they live until the process
+    // ends. What is allocated while this lives is no leak.
+    const __lsan::ScopedDisabler nodesLiveUntilExit;
+#endif
     const std::new_handler saved = std::get_new_handler();
     Capture out(std::cout);
     Capture err(std::cerr);
