@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WordConstructor, CopiesTextByteForByteAndLeavesNodeUnlinked)
 {
     for (const std::string &word : {""s, "one"s, "a\0b"s, "\xff\xfe"s, std::string(1000, 'w')}) {
+        SCOPED_TRACE(testing::Message() << "word " << testing::PrintToString(word));
         const Word node(word);
         EXPECT_EQ(node.text, word);
         EXPECT_EQ(node.text.size(), word.size());

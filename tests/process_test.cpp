@@ -160,62 +160,97 @@ std::string readAll(int fd)
     return data;
 }
 
-// Runs the executable, collecting its output until it ends or the deadline
-// passes; a hung child is killed and the result marked.
-Result run(const Invocation &inv)
+// The descriptors of one run: the ends the child gets as its standard ones
+// (one left invalid is closed in the child, unless it is inherited) and the
+// ends this process keeps.
+struct Descriptors {
+    bool inheritIn = false;
+    Fd childIn, childOut, childErr;
+    Fd keepIn;  // the other end of the child's standard input, held open until it is gone
+    Fd readOut; // where its standard output is read, if it can be
+    bool readOutAtEnd = false; // a file, read once the child is gone
+    Fd readErr;
+};
+
+bool setUpStdin(In in, Descriptors &d)
 {
-    keepStandardDescriptorsOpen();
-    Result result;
-
-    Fd childIn, keepIn; // keepIn: our end, held open until the child is gone
-    if (inv.in == In::OpenPipe) {
+    switch (in) {
+    case In::Inherit:
+        d.inheritIn = true;
+        return true;
+    case In::Closed:
+        return true;
+    case In::OpenPipe: {
         Pipe p = makePipe();
-        childIn = std::move(p.read);
-        keepIn = std::move(p.write);
-    } else if (inv.in == In::Terminal) {
-        keepIn = Fd(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-        if (keepIn.get() < 0 || grantpt(keepIn.get()) != 0 || unlockpt(keepIn.get()) != 0) {
-            ADD_FAILURE() << "cannot make a pseudo-terminal: " << std::strerror(errno);
-            return result;
-        }
-        childIn = Fd(open(ptsname(keepIn.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        d.childIn = std::move(p.read);
+        d.keepIn = std::move(p.write);
+        break;
     }
+    case In::Terminal:
+        d.keepIn = Fd(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+        if (d.keepIn.get() < 0 || grantpt(d.keepIn.get()) != 0 || unlockpt(d.keepIn.get()) != 0) {
+            return false;
+        }
+        d.childIn = Fd(open(ptsname(d.keepIn.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        break;
+    }
+    return d.childIn.get() >= 0;
+}
 
-    Fd childOut, readOut;
-    if (inv.out == Out::Pipe || inv.out == Out::PipeWithoutReader) {
+bool setUpStdout(Out out, Descriptors &d)
+{
+    switch (out) {
+    case Out::Pipe: {
         Pipe p = makePipe();
-        childOut = std::move(p.write);
-        if (inv.out == Out::Pipe) {
-            readOut = std::move(p.read);
-        } // else the read end closes here, before the child starts
-    } else if (inv.out == Out::File) {
-        // Unlinked at once, so no early return leaves it behind; readOut
-        // is a second descriptor on it, read once the child is gone.
+        d.childOut = std::move(p.write);
+        d.readOut = std::move(p.read);
+        return d.readOut.get() >= 0 && d.childOut.get() >= 0;
+    }
+    case Out::PipeWithoutReader:
+        // The read end closes here, before the child starts.
+        d.childOut = makePipe().write;
+        break;
+    case Out::File: {
+        // Unlinked at once, so no early return leaves it behind; readOut is
+        // a second descriptor on it.
         char path[] = "/tmp/wordlist-test-XXXXXX";
-        childOut = Fd(mkostemp(path, O_CLOEXEC));
-        if (childOut.get() >= 0) {
-            readOut = Fd(open(path, O_RDONLY | O_CLOEXEC));
-            unlink(path);
+        d.childOut = Fd(mkostemp(path, O_CLOEXEC));
+        if (d.childOut.get() < 0) {
+            return false;
         }
-    } else if (inv.out == Out::DevFull) {
-        childOut = Fd(open("/dev/full", O_WRONLY | O_CLOEXEC));
+        d.readOut = Fd(open(path, O_RDONLY | O_CLOEXEC));
+        d.readOutAtEnd = true;
+        unlink(path);
+        return d.readOut.get() >= 0;
     }
-    if ((inv.out != Out::Closed && childOut.get() < 0) ||
-        (inv.out == Out::File && readOut.get() < 0) ||
-        ((inv.in == In::OpenPipe || inv.in == In::Terminal) && childIn.get() < 0)) {
-        ADD_FAILURE() << "cannot set up the child's descriptors: " << std::strerror(errno);
-        return result;
+    case Out::DevFull:
+        d.childOut = Fd(open("/dev/full", O_WRONLY | O_CLOEXEC));
+        break;
+    case Out::Closed:
+        return true;
     }
-    // Standard error keeps the boundaries of the child's writes, so that a
-    // test can tell one diagnostic written whole from one written in parts.
-    Pipe errPipe;
-    if (int fds[2]; socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) == 0) {
-        errPipe = {Fd(fds[0]), Fd(fds[1])};
-    } else {
-        ADD_FAILURE() << "socketpair: " << std::strerror(errno);
-        return result;
-    }
+    return d.childOut.get() >= 0;
+}
 
+// Standard error keeps the boundaries of the child's writes, so that a test
+// can tell a diagnostic written whole from one written in parts.
+bool setUpStderr(Descriptors &d)
+{
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
+        return false;
+    }
+    d.readErr = Fd(fds[0]);
+    d.childErr = Fd(fds[1]);
+    return true;
+}
+
+// Forks and runs the executable with the child's ends as its standard
+// descriptors; returns its pid, or -1.
+pid_t start(const Invocation &inv, const Descriptors &d)
+{
+    // Everything is allocated before the fork: the child may only make
+    // async-signal-safe calls until it has exec'd.
     std::vector<std::string> argStrings{WORDLIST_PATH};
     argStrings.insert(argStrings.end(), inv.args.begin(), inv.args.end());
     std::vector<char *> argv = pointersTo(argStrings);
@@ -224,41 +259,35 @@ Result run(const Invocation &inv)
     char **childEnv = inv.env ? envp.data() : environ;
 
     const pid_t pid = fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "fork: " << std::strerror(errno);
-        return result;
+    if (pid != 0) {
+        return pid;
     }
-    if (pid == 0) {
-        // Only async-signal-safe calls from here to exec.
-        if (inv.in == In::Closed) {
-            close(0);
-        } else if (childIn.get() >= 0) {
-            dup2(childIn.get(), 0);
+    const std::pair<const Fd &, int> wiring[] = {{d.childIn, 0}, {d.childOut, 1}, {d.childErr, 2}};
+    for (const auto &[from, to] : wiring) {
+        if (from.get() >= 0) {
+            dup2(from.get(), to);
+        } else if (to != 0 || !d.inheritIn) {
+            close(to);
         }
-        if (inv.out == Out::Closed) {
-            close(1);
-        } else {
-            dup2(childOut.get(), 1);
-        }
-        dup2(errPipe.write.get(), 2);
-        if (inv.cwd != nullptr && chdir(inv.cwd) != 0) {
-            _exit(126);
-        }
-        struct sigaction sa {};
-        sa.sa_handler = inv.sigpipe == Sigpipe::Ignored ? SIG_IGN : SIG_DFL;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGPIPE, &sa, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        execve(argv[0], argv.data(), childEnv);
-        _exit(127);
     }
+    if (inv.cwd != nullptr && chdir(inv.cwd) != 0) {
+        _exit(126);
+    }
+    struct sigaction sa {};
+    sa.sa_handler = inv.sigpipe == Sigpipe::Ignored ? SIG_IGN : SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGPIPE, &sa, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(argv[0], argv.data(), childEnv);
+    _exit(127);
+}
 
-    childIn.reset();
-    childOut.reset();
-    errPipe.write.reset();
-
+// Reads what the child writes until it has closed its ends or the deadline
+// passes, then reaps it, killing it first if it is still running.
+void collect(pid_t pid, const Descriptors &d, Result &result)
+{
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
     auto remainingMs = [&] {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -269,11 +298,11 @@ Result run(const Invocation &inv)
     struct Stream {
         int fd;
         std::string *data;
-        std::vector<std::string> *writes;
+        std::vector<std::string> *writes; // each read, when reads keep write boundaries
     };
-    std::vector<Stream> streams{{errPipe.read.get(), &result.err, &result.errWrites}};
-    if (inv.out == Out::Pipe) {
-        streams.push_back({readOut.get(), &result.out, nullptr});
+    std::vector<Stream> streams{{d.readErr.get(), &result.err, &result.errWrites}};
+    if (d.readOut.get() >= 0 && !d.readOutAtEnd) {
+        streams.push_back({d.readOut.get(), &result.out, nullptr});
     }
     while (!streams.empty() && remainingMs() > 0) {
         std::vector<pollfd> fds(streams.size());
@@ -310,9 +339,32 @@ Result run(const Invocation &inv)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    if (inv.out == Out::File) {
-        result.out = readAll(readOut.get());
+    if (d.readOutAtEnd) {
+        result.out = readAll(d.readOut.get());
     }
+}
+
+// Runs the executable, collecting its output until it ends or the deadline
+// passes; a hung child is killed and the result marked.
+Result run(const Invocation &inv)
+{
+    keepStandardDescriptorsOpen();
+    Result result;
+    Descriptors d;
+    if (!setUpStdin(inv.in, d) || !setUpStdout(inv.out, d) || !setUpStderr(d)) {
+        ADD_FAILURE() << "cannot set up the child's descriptors: " << std::strerror(errno);
+        return result;
+    }
+    const pid_t pid = start(inv, d);
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return result;
+    }
+    // The child has its ends; holding them here would keep its pipes open.
+    d.childIn.reset();
+    d.childOut.reset();
+    d.childErr.reset();
+    collect(pid, d, result);
     return result;
 }
 
@@ -395,8 +447,9 @@ TEST_P(WriteError, IsReportedWithExitStatusOne)
     inv.out = GetParam().out;
     inv.sigpipe = GetParam().sigpipe;
     const Result r = run(inv);
+    // Nothing the child writes on standard output can be read back here: it
+    // goes nowhere, or to a pipe without a reader.
     expectExitStatus(r, 1);
-    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("wordlist: write error: ") + GetParam().reason + "\n");
     EXPECT_EQ(r.errWrites.size(), 1U) << "the message must leave in one write";
 }
