@@ -75,7 +75,8 @@ __attribute__((destructor)) void reportCount()
         digits[--start] = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n > 0);
-    static_cast<void>(write(STDERR_FILENO, digits + start, sizeof digits - start));
+    const ssize_t written = write(STDERR_FILENO, digits + start, sizeof digits - start);
+    static_cast<void>(written);
 }
 
 } // namespace
