@@ -101,13 +101,13 @@ test: $(TEST_BIN) $(PROG)
 # UndefinedBehaviorSanitizer; and an unoptimised one for memcheck, so that
 # every allocation the source makes is there to be checked (g++ -O2 drops a
 # new whose result is never used). The sanitizers and memcheck need a
-# dynamic link to see the allocator, so theirs are linked so whatever
-# CXXFLAGS and LDFLAGS say. valgrind 3.19 reads DWARF 4, not the DWARF 5 that
-# g++ 12 writes by default.
+# dynamic link to see the allocator, so those two builds take their own
+# flags whatever CXXFLAGS and LDFLAGS say. valgrind 3.19 reads DWARF 4, not
+# the DWARF 5 that g++ 12 writes by default.
 #
-# Each build NAME sets NAME_DIR, NAME_CXXFLAGS, NAME_LDFLAGS and
-# NAME_PROG_OBJS (objects linked into the executable beside main.o), and
-# gets the same rules from build_rules. The test binary is linked
+# Each build NAME sets NAME_DIR, NAME_CXXFLAGS, NAME_LDFLAGS and, where it
+# needs them, NAME_TEST_LDFLAGS and NAME_PROG_OBJS (objects linked into the
+# executable beside main.o), and gets the same rules from build_rules. The test binary is linked
 # dynamically whatever LDFLAGS says: GoogleTest calls getaddrinfo, which a
 # static glibc cannot fully provide.
 default_DIR := $(BUILD)

@@ -25,7 +25,7 @@ extern "C" void *__libc_realloc(void *ptr, std::size_t size);
 
 namespace {
 
-enum class Mode { Unread, Count, At, From };
+enum class Mode { Unread, Count, CountAndReport, At, From };
 
 Mode mode = Mode::Unread;
 long failCall = 0;
@@ -38,6 +38,10 @@ void readMode()
     const char *setting = std::getenv("FAILING_MALLOC");
     mode = Mode::Count;
     if (setting == nullptr) {
+        return;
+    }
+    if (std::strcmp(setting, "count") == 0) {
+        mode = Mode::CountAndReport;
         return;
     }
     if (std::strncmp(setting, "at ", 3) == 0) {
@@ -63,8 +67,7 @@ bool fails()
 // Written with write(2) alone: this runs as the process exits.
 __attribute__((destructor)) void reportCount()
 {
-    const char *setting = std::getenv("FAILING_MALLOC");
-    if (setting == nullptr || std::strcmp(setting, "count") != 0) {
+    if (mode != Mode::CountAndReport) {
         return;
     }
     char digits[24];
