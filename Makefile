@@ -33,7 +33,9 @@ LDFLAGS ?= -static -Wl,--gc-sections
 
 BUILD := build
 PROG := $(BUILD)/wordlist
-TEST_BIN := $(BUILD)/wordlist_tests
+# The in-process tests, of the source; the process tests, of an executable.
+LIST_TESTS := $(BUILD)/list_tests
+PROCESS_TESTS := $(BUILD)/process_tests
 SAN := $(BUILD)/sanitize
 MEMCHECK := $(BUILD)/memcheck
 TIMEIT := $(BUILD)/timeit
@@ -62,12 +64,14 @@ endif
 PROJECT_CXXFLAGS := -std=c++17 $(WARNINGS)
 OBJECT_CPPFLAGS :=
 
+# The process tests have a main of their own; the others take GoogleTest's.
 GTEST_CFLAGS = $(shell $(PKG_CONFIG) --cflags gtest_main)
-GTEST_LIBS = $(shell $(PKG_CONFIG) --libs gtest_main)
+GTEST_LIBS = $(shell $(PKG_CONFIG) --libs gtest)
+GTEST_MAIN_LIBS = $(shell $(PKG_CONFIG) --libs gtest_main)
 
 # Goals that compile against GoogleTest. Without it, stop here with one
 # message rather than a page of compiler errors.
-GTEST_GOALS := test check sanitize tidy tidy/% $(TEST_BIN) $(SAN)/wordlist_tests \
+GTEST_GOALS := test check sanitize installcheck tidy tidy/% $(BUILD)/%_tests $(SAN)/%_tests \
 	$(BUILD)/tests/% $(SAN)/tests/%
 ifneq ($(filter $(GTEST_GOALS),$(MAKECMDGOALS)),)
 ifneq ($(shell $(PKG_CONFIG) --exists gtest_main 2>/dev/null && echo yes),yes)
@@ -85,15 +89,17 @@ $(HAVE): have-%:
 		exit 1; }
 
 .PHONY: all run test check sanitize memcheck outofmemory cppcheck tidy format manlint \
-	shellcheck bench install install-strip uninstall dist distcheck clean
+	shellcheck bench install install-strip uninstall installcheck dist distcheck clean
 
 all: $(PROG)
 
 run: $(PROG)
 	./$(PROG)
 
-test: $(TEST_BIN) $(PROG)
-	./$(TEST_BIN)
+# The process tests run the executable that WORDLIST names.
+test: $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
+	./$(LIST_TESTS)
+	WORDLIST="$(PROG)" ./$(PROCESS_TESTS)
 
 # --- the builds ---------------------------------------------------------
 # Three builds of the program, each in a directory of its own: the default
@@ -120,13 +126,14 @@ sanitize_CXXFLAGS := -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined
 	-fno-sanitize-recover=all
 sanitize_LDFLAGS :=
 sanitize_TEST_LDFLAGS :=
-sanitize_PROG_OBJS := $(SAN)/tests/lsan_defaults.o
+sanitize_PROG_OBJS := $(SAN)/tests/asan_defaults.o
 
 memcheck_DIR := $(MEMCHECK)
 memcheck_CXXFLAGS := -O0 -gdwarf-4
 memcheck_LDFLAGS :=
 
-TEST_SOURCES := tests/list_test.cpp tests/process_test.cpp tests/failing_new.cpp
+LIST_TEST_SOURCES := tests/list_test.cpp tests/failing_new.cpp
+PROCESS_TEST_SOURCES := tests/process_test.cpp
 
 # $(call build_rules,NAME): the objects, the executable and the test binary
 # of build NAME. The compiler lists each object's headers in a .d file
@@ -141,14 +148,13 @@ $$($(1)_DIR)/%.o: %.cpp
 $$($(1)_DIR)/wordlist: $$($(1)_DIR)/main.o $$($(1)_PROG_OBJS)
 	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_LDFLAGS) -o $$@ $$^ $$(LDLIBS)
 
-$$($(1)_DIR)/wordlist_tests: $$(TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o)
+$$($(1)_DIR)/list_tests: $$(LIST_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o)
+	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$^ $$(GTEST_MAIN_LIBS) $$(LDLIBS)
+
+$$($(1)_DIR)/process_tests: $$(PROCESS_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o)
 	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$^ $$(GTEST_LIBS) $$(LDLIBS)
 
-# The tests compile against GoogleTest; the process tests run this build's
-# executable, whose path is compiled in.
-$$($(1)_DIR)/tests/list_test.o: OBJECT_CPPFLAGS += $$(GTEST_CFLAGS)
-$$($(1)_DIR)/tests/process_test.o: OBJECT_CPPFLAGS += $$(GTEST_CFLAGS) \
-	-DWORDLIST_PATH='"$$(abspath $$($(1)_DIR)/wordlist)"'
+$$($(1)_DIR)/tests/%.o: OBJECT_CPPFLAGS += $$(GTEST_CFLAGS)
 
 -include $$(wildcard $$($(1)_DIR)/*.d $$($(1)_DIR)/tests/*.d)
 endef
@@ -159,8 +165,9 @@ $(foreach build,default sanitize memcheck,$(eval $(call build_rules,$(build))))
 # Under -j the parts run side by side; each fails on any finding.
 check: test sanitize memcheck outofmemory cppcheck tidy format manlint shellcheck
 
-sanitize: $(SAN)/wordlist_tests $(SAN)/wordlist
-	UBSAN_OPTIONS=print_stacktrace=1 ./$(SAN)/wordlist_tests
+sanitize: $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
+	UBSAN_OPTIONS=print_stacktrace=1 ./$(SAN)/list_tests
+	UBSAN_OPTIONS=print_stacktrace=1 WORDLIST="$(SAN)/wordlist" ./$(SAN)/process_tests
 
 memcheck: have-valgrind $(MEMCHECK)/wordlist
 	tests/memcheck $(MEMCHECK)/wordlist
@@ -173,19 +180,14 @@ $(FAILING_MALLOC): tests/failing_malloc.cpp
 outofmemory: $(MEMCHECK)/wordlist $(FAILING_MALLOC)
 	tests/outofmemory $(MEMCHECK)/wordlist $(FAILING_MALLOC)
 
-SOURCES := main.cpp tests/list_test.cpp tests/process_test.cpp \
-	tests/failing_new.cpp tests/failing_malloc.cpp tests/lsan_defaults.cpp bench/timeit.cpp \
-	bench/floor.cpp
+SOURCES := main.cpp $(LIST_TEST_SOURCES) $(PROCESS_TEST_SOURCES) \
+	tests/failing_malloc.cpp tests/asan_defaults.cpp bench/timeit.cpp bench/floor.cpp
 HEADERS := tests/failing_new.h
-
-# Macros the sources require, with stand-in values: the analysers only read
-# the code, they never run it.
-LINT_CPPFLAGS := -DWORDLIST_PATH='"wordlist"'
 
 cppcheck: have-cppcheck
 	cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++17 --language=c++ \
 		--library=googletest --enable=warning,style,performance,portability \
-		$(LINT_CPPFLAGS) $(SOURCES)
+		$(SOURCES)
 
 # One clang-tidy per source, so that -j runs them side by side; the checks
 # are in .clang-tidy.
@@ -193,7 +195,7 @@ TIDY := $(SOURCES:%=tidy/%)
 .PHONY: $(TIDY)
 tidy: $(TIDY)
 $(TIDY): tidy/%: have-clang-tidy
-	clang-tidy --quiet $* -- $(PROJECT_CXXFLAGS) $(LINT_CPPFLAGS) $(GTEST_CFLAGS)
+	clang-tidy --quiet $* -- $(PROJECT_CXXFLAGS) $(GTEST_CFLAGS)
 
 format: have-clang-format
 	clang-format --dry-run --Werror $(SOURCES) $(HEADERS)
@@ -240,6 +242,11 @@ install-strip:
 # The directories are left: they may hold other programs' files.
 uninstall:
 	rm -f "$(DESTDIR)$(BINDIR)/wordlist" "$(DESTDIR)$(MAN1DIR)/wordlist.1"
+
+# The process tests, run on the installed executable. The in-process tests
+# are left out: they test this tree's source, not what was installed.
+installcheck: $(PROCESS_TESTS)
+	WORDLIST="$(DESTDIR)$(BINDIR)/wordlist" ./$(PROCESS_TESTS)
 
 # --- releasing ----------------------------------------------------------
 # The tracked files as they stand in the work tree, under $(DIST)/, with

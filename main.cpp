@@ -95,6 +95,11 @@ int main()
         writeError(errno);
         return 1;
     }
+    // Some file systems (NFS, for one) report a failed write only at close.
+    if (close(STDOUT_FILENO) != 0) {
+        writeError(errno);
+        return 1;
+    }
     return 0;
 }
 

@@ -34,9 +34,12 @@ void *operator new(std::size_t size)
         if (void *p = fail ? nullptr : std::malloc(size == 0 ? 1 : size)) {
             return p;
         }
-        const std::new_handler handler = std::get_new_handler();
-        if (failure == Failure::Throws || handler == nullptr) {
+        if (failure == Failure::Throws) {
             throw std::bad_alloc();
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) {
+            std::abort();
         }
         handler();
         fail = false;

@@ -5,7 +5,9 @@
 // How an armed allocation fails.
 enum class Failure {
     // As the standard operator new does when the allocator fails: it calls
-    // the new-handler, or throws std::bad_alloc if there is none.
+    // the new-handler. With none installed it aborts, as the runtime does
+    // when there is no memory left even for the exception, so that a
+    // program that installs no handler is seen to fail.
     CallsNewHandler,
     // As a replacement might: it throws without calling the new-handler.
     Throws,

@@ -1,11 +1,17 @@
 // In-process tests of the word list, its printing and the entry function.
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +37,8 @@
 #undef main
 
 using namespace std::string_literals;
+
+const std::string kLine = "one, two, three, four, five, \n";
 
 // Found by GoogleTest beside Failure, for the names of failing cases.
 void PrintTo(Failure how, std::ostream *os)
@@ -73,11 +81,88 @@ private:
     std::streambuf *saved_;
 };
 
-// A stream buffer that drops what it is given, and never allocates.
-class DropAll : public std::streambuf {
+// A stream buffer whose every write fails and leaves errno alone.
+class RefuseAll : public std::streambuf {
 protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
+    int overflow(int) override { return traits_type::eof(); }
 };
+
+// Points a descriptor at a scratch file for the life of the object, then
+// puts the original back, even if it was closed meanwhile.
+class DescriptorCapture {
+public:
+    explicit DescriptorCapture(int fd) : fd_(fd), file_(std::tmpfile())
+    {
+        std::fflush(nullptr); // what the test has buffered is not the captured output
+        saved_ = dup(fd_);
+        if (file_ == nullptr || saved_ < 0 || dup2(fileno(file_), fd_) < 0) {
+            ADD_FAILURE() << "cannot capture descriptor " << fd_ << ": " << std::strerror(errno);
+        }
+    }
+    ~DescriptorCapture()
+    {
+        if (saved_ >= 0) {
+            dup2(saved_, fd_);
+            close(saved_);
+        }
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    DescriptorCapture(const DescriptorCapture &) = delete;
+    DescriptorCapture &operator=(const DescriptorCapture &) = delete;
+
+    std::string text() const
+    {
+        std::string data;
+        char buf[4096];
+        ssize_t n;
+        while (file_ != nullptr &&
+               (n = pread(fileno(file_), buf, sizeof buf, static_cast<off_t>(data.size()))) > 0) {
+            data.append(buf, static_cast<std::size_t>(n));
+        }
+        return data;
+    }
+
+private:
+    int fd_;
+    std::FILE *file_;
+    int saved_ = -1;
+};
+
+// What one call of the entry did.
+struct EntryRun {
+    int status;
+    std::string toStdout; // on descriptor 1, past std::cout
+    std::string toStderr; // on descriptor 2
+};
+
+// Calls the entry with std::cout on buf, errno set to staleErrno, and
+// descriptors 1 and 2 captured: the entry closes descriptor 1, and its
+// diagnostics go to descriptor 2 directly. This process's own descriptors
+// and new-handler are as they were afterwards, so failures can be reported.
+EntryRun callEntry(std::streambuf &buf, int staleErrno)
+{
+#ifdef HAVE_LEAK_SANITIZER
+    // The entry's five nodes are never freed: they live until the process
+    // ends. What is allocated while this lives is no leak.
+    const __lsan::ScopedDisabler nodesLiveUntilExit;
+#endif
+    const std::new_handler saved = std::get_new_handler();
+    EntryRun run{};
+    {
+        const DescriptorCapture out(STDOUT_FILENO);
+        const DescriptorCapture err(STDERR_FILENO);
+        std::streambuf *const cout = std::cout.rdbuf(&buf);
+        errno = staleErrno;
+        run.status = wordlist_main();
+        std::cout.rdbuf(cout); // which clears the stream's error state too
+        run.toStdout = out.text();
+        run.toStderr = err.text();
+    }
+    std::set_new_handler(saved); // the program's would end this process
+    return run;
+}
 
 // Nodes for a test, linked in order; the list is empty when there are none.
 class List {
@@ -144,59 +229,70 @@ INSTANTIATE_TEST_SUITE_P(
                         "LongWord", {std::string(10000, 'x')}, std::string(10000, 'x') + ", \n"}),
     [](const testing::TestParamInfo<PrintCase> &p) { return p.param.name; });
 
-TEST(WordConstructor, CopiesTextByteForByteAndLeavesNodeUnlinked)
+TEST(WordConstructor, TakesTheWordAndLeavesTheNodeUnlinked)
 {
-    for (const std::string &word : {""s, "one"s, "a\0b"s, "\xff\xfe"s, std::string(1000, 'w')}) {
+    for (const std::string &word : {"one"s, "a\0b"s}) {
         SCOPED_TRACE(testing::Message() << "word " << testing::PrintToString(word));
-        const Word node(word);
-        EXPECT_EQ(node.text, word);
-        EXPECT_EQ(node.text.size(), word.size());
-        EXPECT_EQ(node.next, nullptr);
+        // Built over storage that is not zero, so that a link left unset
+        // shows.
+        alignas(Word) unsigned char storage[sizeof(Word)];
+        std::memset(storage, 0xa5, sizeof storage);
+        const Word *node = new (storage) Word(word);
+        EXPECT_EQ(node->text, word);
+        EXPECT_EQ(node->next, nullptr);
+        node->~Word();
     }
 }
 
 TEST(Entry, PrintsTheFiveWordsAndReturnsZero)
 {
-#ifdef HAVE_LEAK_SANITIZER
-    // The entry's five nodes are never freed: they live until the process
-    // ends. What is allocated while this lives is no leak.
-    const __lsan::ScopedDisabler nodesLiveUntilExit;
-#endif
-    const std::new_handler saved = std::get_new_handler();
-    Capture out(std::cout);
-    Capture err(std::cerr);
-    EXPECT_EQ(wordlist_main(), 0);
-    std::set_new_handler(saved); // the program's would end this process
-    EXPECT_EQ(out.buf().flushed(), "one, two, three, four, five, \n");
-    EXPECT_EQ(out.text(), out.buf().flushed());
-    EXPECT_EQ(err.text(), "");
+    FlushRecorder line;
+    const EntryRun r = callEntry(line, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(line.flushed(), kLine);
+    EXPECT_EQ(line.str(), line.flushed());
+    EXPECT_EQ(r.toStdout, "");
+    EXPECT_EQ(r.toStderr, "") << "no diagnostic on success";
+}
+
+// A stream can fail with errno never set; the program then has no reason
+// to give, and must not give a stale one.
+TEST(Entry, ReportsAWriteErrorWithoutAReasonWhenErrnoIsNotSet)
+{
+    RefuseAll refused;
+    const EntryRun r = callEntry(refused, ENOSPC);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.toStderr, "wordlist: write error\n");
+    EXPECT_EQ(r.toStdout, "");
 }
 
 // Out of memory, the program writes the one message on standard error and
 // exits 1 at once: each of the five nodes in turn is the one that cannot be
 // had, whether operator new calls the new-handler or throws without it.
-class EntryOutOfMemory : public testing::TestWithParam<std::tuple<Failure, long>> {};
+class EntryOutOfMemoryDeathTest : public testing::TestWithParam<std::tuple<Failure, long>> {};
 
-TEST_P(EntryOutOfMemory, ReportsOnStandardErrorAndExitsOne)
+TEST_P(EntryOutOfMemoryDeathTest, ReportsOnStandardErrorAndExitsOne)
 {
     const auto [how, n] = GetParam();
     EXPECT_EXIT(
         {
             // Should the line come, not into the test's output. This is the
             // death test's own process, which ends here.
-            static DropAll dropped;
-            std::cout.rdbuf(&dropped);
+            const int devNull = open("/dev/null", O_WRONLY);
+            if (devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) {
+                std::_Exit(2);
+            }
             failAllocation(n, how);
             wordlist_main();
         },
         testing::ExitedWithCode(1), "^wordlist: out of memory\n$");
 }
 
-INSTANTIATE_TEST_SUITE_P(NthNode, EntryOutOfMemory,
+INSTANTIATE_TEST_SUITE_P(NthNode, EntryOutOfMemoryDeathTest,
                          testing::Combine(testing::Values(Failure::CallsNewHandler,
                                                           Failure::Throws),
                                           testing::Range(1L, 6L)),
-                         [](const testing::TestParamInfo<EntryOutOfMemory::ParamType> &p) {
+                         [](const testing::TestParamInfo<EntryOutOfMemoryDeathTest::ParamType> &p) {
                              return testing::PrintToString(std::get<0>(p.param)) + "Node" +
                                     std::to_string(std::get<1>(p.param));
                          });

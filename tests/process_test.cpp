@@ -1,12 +1,18 @@
 // Tests of the wordlist executable as a process: its output, its exit
 // status and its errors, with the standard descriptors set up per case.
+// WORDLIST names the executable to test; nothing is run without it.
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,18 +22,23 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#ifndef WORDLIST_PATH
-#error "WORDLIST_PATH must name the executable under test"
-#endif
-
 namespace {
+
+// The executable under test, as an absolute path: the tests run it from
+// other working directories too. Set by main from WORDLIST.
+std::string executable;
 
 const std::string kLine = "one, two, three, four, five, \n";
 
@@ -45,6 +56,7 @@ struct Invocation {
     In in = In::Inherit;
     Out out = Out::Pipe;
     Sigpipe sigpipe = Sigpipe::Default;
+    int closeStdoutError = 0; // when set, close(1) fails with it and closes nothing
 };
 
 Invocation withArgs(std::vector<std::string> args)
@@ -245,18 +257,53 @@ bool setUpStderr(Descriptors &d)
     return true;
 }
 
+sock_filter statement(unsigned code, std::uint32_t k)
+{
+    return sock_filter{static_cast<std::uint16_t>(code), 0, 0, k};
+}
+
+sock_filter jumpIfEqual(std::uint32_t k, std::uint8_t ifTrue, std::uint8_t ifFalse)
+{
+    return sock_filter{BPF_JMP | BPF_JEQ | BPF_K, ifTrue, ifFalse, k};
+}
+
+// A seccomp program under which close(1) fails with err, leaving the
+// descriptor open, and every other system call goes through. It stands for
+// a file system that reports a lost write only when the file is closed.
+using CloseFilter = std::array<sock_filter, 9>;
+
+CloseFilter failingCloseOfStdout(int err)
+{
+    constexpr unsigned load = BPF_LD | BPF_W | BPF_ABS;
+    return {
+        statement(load, offsetof(seccomp_data, arch)),
+        jumpIfEqual(AUDIT_ARCH_X86_64, 1, 0),
+        statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        statement(load, offsetof(seccomp_data, nr)),
+        jumpIfEqual(__NR_close, 0, 3),
+        // The descriptor, the argument's low half on this little-endian machine.
+        statement(load, offsetof(seccomp_data, args[0])),
+        jumpIfEqual(STDOUT_FILENO, 0, 1),
+        statement(BPF_RET | BPF_K,
+                  SECCOMP_RET_ERRNO | (static_cast<unsigned>(err) & SECCOMP_RET_DATA)),
+        statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+}
+
 // Forks and runs the executable with the child's ends as its standard
 // descriptors; returns its pid, or -1.
 pid_t start(const Invocation &inv, const Descriptors &d)
 {
     // Everything is allocated before the fork: the child may only make
     // async-signal-safe calls until it has exec'd.
-    std::vector<std::string> argStrings{WORDLIST_PATH};
+    std::vector<std::string> argStrings{executable};
     argStrings.insert(argStrings.end(), inv.args.begin(), inv.args.end());
     std::vector<char *> argv = pointersTo(argStrings);
     std::vector<std::string> envStrings = inv.env.value_or(std::vector<std::string>{});
     std::vector<char *> envp = pointersTo(envStrings);
     char **childEnv = inv.env ? envp.data() : environ;
+    CloseFilter filter = failingCloseOfStdout(inv.closeStdoutError);
+    const sock_fprog closeFilter{filter.size(), filter.data()};
 
     const pid_t pid = fork();
     if (pid != 0) {
@@ -280,6 +327,11 @@ pid_t start(const Invocation &inv, const Descriptors &d)
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (inv.closeStdoutError != 0 &&
+        (prctl(PR_SET_NO_NEW_PRIVS, 1L, 0L, 0L, 0L) != 0 ||
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &closeFilter) != 0)) {
+        _exit(125);
+    }
     execve(argv[0], argv.data(), childEnv);
     _exit(127);
 }
@@ -423,13 +475,17 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(p.param) == Out::Pipe ? "ToPipe" : "ToFile");
     });
 
-// A write that fails is reported, never passed off as success.
+// A write that fails is reported, never passed off as success; so is a
+// close of standard output that fails, though every write went through, as
+// some file systems (NFS, for one) report a lost write only then.
 struct WriteErrorCase {
     const char *name;
     // cppcheck-suppress unusedStructMember ; read through GetParam()
     Out out;
     // cppcheck-suppress unusedStructMember ; read through GetParam()
     Sigpipe sigpipe;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    int closeError;
     // cppcheck-suppress unusedStructMember ; read through GetParam()
     const char *reason;
 };
@@ -446,21 +502,30 @@ TEST_P(WriteError, IsReportedWithExitStatusOne)
     Invocation inv;
     inv.out = GetParam().out;
     inv.sigpipe = GetParam().sigpipe;
+    inv.closeStdoutError = GetParam().closeError;
     const Result r = run(inv);
-    // Nothing the child writes on standard output can be read back here: it
-    // goes nowhere, or to a pipe without a reader.
     expectExitStatus(r, 1);
     EXPECT_EQ(r.err, std::string("wordlist: write error: ") + GetParam().reason + "\n");
     EXPECT_EQ(r.errWrites.size(), 1U) << "the message must leave in one write";
+    // Only a pipe with a reader gives back what was written; the other
+    // outputs take nothing, or take it nowhere.
+    if (inv.out == Out::Pipe) {
+        EXPECT_EQ(r.out, kLine);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, WriteError,
     testing::Values(
-        WriteErrorCase{"FullDevice", Out::DevFull, Sigpipe::Default, "No space left on device"},
-        WriteErrorCase{"StdoutClosed", Out::Closed, Sigpipe::Default, "Bad file descriptor"},
-        WriteErrorCase{"NoReaderSigpipeIgnored", Out::PipeWithoutReader, Sigpipe::Ignored,
-                       "Broken pipe"}),
+        WriteErrorCase{"FullDevice", Out::DevFull, Sigpipe::Default, 0, "No space left on device"},
+        WriteErrorCase{"StdoutClosed", Out::Closed, Sigpipe::Default, 0, "Bad file descriptor"},
+        WriteErrorCase{"NoReaderSigpipeIgnored", Out::PipeWithoutReader, Sigpipe::Ignored, 0,
+                       "Broken pipe"},
+        WriteErrorCase{"CloseFailsWithEIO", Out::Pipe, Sigpipe::Default, EIO, "Input/output error"},
+        WriteErrorCase{"CloseFailsWithEDQUOT", Out::Pipe, Sigpipe::Default, EDQUOT,
+                       "Disk quota exceeded"},
+        WriteErrorCase{"CloseFailsWithENOSPC", Out::Pipe, Sigpipe::Default, ENOSPC,
+                       "No space left on device"}),
     [](const testing::TestParamInfo<WriteErrorCase> &p) { return p.param.name; });
 
 TEST(BrokenPipe, EndsTheProcessBySigpipeByDefault)
@@ -475,3 +540,23 @@ TEST(BrokenPipe, EndsTheProcessBySigpipeByDefault)
 }
 
 } // namespace
+
+// Without a usable WORDLIST every test would only say that exec failed:
+// stop before running any.
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    const char *path = std::getenv("WORDLIST");
+    if (path == nullptr || *path == '\0') {
+        std::cerr
+            << "process_tests: WORDLIST is not set: set it to the wordlist executable to test\n";
+        return 1;
+    }
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) == nullptr || access(resolved, X_OK) != 0) {
+        std::cerr << "process_tests: WORDLIST=" << path << ": " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    executable = resolved;
+    return RUN_ALL_TESTS();
+}
