@@ -9,6 +9,8 @@
 #   make install        install the executable and the manual page
 #   make install-strip  the same, with the executable stripped
 #   make uninstall      remove what make install installed
+#   make installcheck   run the process tests (not the in-process ones, which
+#                       test this tree's source) on the installed executable
 #   make dist           write wordlist-$(VERSION).tar.gz of the tracked files
 #   make distcheck      build, test, install and uninstall that tarball
 #                       as a packager would
