@@ -1,19 +1,23 @@
-# wordlist: see README.md.
+# wordlist: see README.md and HACKING.md. The goals, which make help prints:
 #   make                build build/wordlist
 #   make run            build and run it
-#   make test           build and run every test
-#   make check          the tests, then sanitizers, memcheck, out-of-memory runs,
-#                       analysers, format, the manual page's linters and
-#                       shellcheck
+#   make test           build and run the GoogleTest suite: the in-process
+#                       tests, and the process tests on build/wordlist
+#   make check          make test, then the suite again with AddressSanitizer
+#                       and UndefinedBehaviorSanitizer, memcheck, the
+#                       out-of-memory runs, cppcheck, clang-tidy, the format
+#                       check, the manual page's linters and shellcheck
 #   make bench          compare the cost of one run with /bin/echo's and a floor's
 #   make install        install the executable and the manual page
 #   make install-strip  the same, with the executable stripped
 #   make uninstall      remove what make install installed
 #   make installcheck   run the process tests (not the in-process ones, which
 #                       test this tree's source) on the installed executable
-#   make dist           write wordlist-$(VERSION).tar.gz of the tracked files
+#   make dist           write wordlist-VERSION.tar.gz of the tracked files
 #   make distcheck      build, test, install and uninstall that tarball
 #                       as a packager would
+#   make clean          remove build/
+#   make help           print this list
 
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
@@ -45,11 +49,14 @@ FLOOR := $(BUILD)/floor
 FAILING_MALLOC := $(BUILD)/failing_malloc.so
 BENCH_RUNS ?= 400
 
+# Each value below that a command gives is read when a goal first uses it,
+# and once: the first use replaces the variable with what it read.
+
 # The version is kept on the manual page's .Os line, and only there. It is
 # read only by the goals that need it, so a slip in that line stops them
 # alone.
-VERSION = $(or $(shell sed -n 's/^\.Os wordlist //p' wordlist.1), \
-	$(error cannot read the version from the .Os line of wordlist.1))
+VERSION = $(eval VERSION := $(or $(shell sed -n 's/^\.Os wordlist //p' wordlist.1), \
+	$(error cannot read the version from the .Os line of wordlist.1)))$(VERSION)
 DIST = wordlist-$(VERSION)
 TARBALL = $(DIST).tar.gz
 
@@ -67,9 +74,10 @@ PROJECT_CXXFLAGS := -std=c++17 $(WARNINGS)
 OBJECT_CPPFLAGS :=
 
 # The process tests have a main of their own; the others take GoogleTest's.
-GTEST_CFLAGS = $(shell $(PKG_CONFIG) --cflags gtest_main)
-GTEST_LIBS = $(shell $(PKG_CONFIG) --libs gtest)
-GTEST_MAIN_LIBS = $(shell $(PKG_CONFIG) --libs gtest_main)
+GTEST_CFLAGS = $(eval GTEST_CFLAGS := $(shell $(PKG_CONFIG) --cflags gtest_main))$(GTEST_CFLAGS)
+GTEST_LIBS = $(eval GTEST_LIBS := $(shell $(PKG_CONFIG) --libs gtest))$(GTEST_LIBS)
+GTEST_MAIN_LIBS = $(eval GTEST_MAIN_LIBS := \
+	$(shell $(PKG_CONFIG) --libs gtest_main))$(GTEST_MAIN_LIBS)
 
 # Goals that compile against GoogleTest. Without it, stop here with one
 # message rather than a page of compiler errors.
@@ -82,26 +90,29 @@ endif
 endif
 
 # have-TOOL stops the goal that needs TOOL when it is missing, naming the
-# Debian package that provides it, as listed in .ci/tools.
-HAVE := $(addprefix have-,$(shell sed -n 's/^\([^# ][^ ]*\) .*/\1/p' .ci/tools))
-.PHONY: $(HAVE)
-$(HAVE): have-%:
-	@command -v $* >/dev/null 2>&1 || { \
-		echo "make: cannot find $*; on Debian: apt-get install $$(sed -n 's/^$* //p' .ci/tools)" >&2; \
-		exit 1; }
+# Debian package that provides it: .ci/missing looks it up in .ci/tools.
+.PHONY: FORCE
+have-%: FORCE
+	@package=$$(.ci/missing $*) || exit 1; [ -z "$$package" ] || { \
+		echo "make: cannot find $*; on Debian: apt-get install $$package" >&2; exit 1; }
 
 .PHONY: all run test check sanitize memcheck outofmemory cppcheck tidy format manlint \
-	shellcheck bench install install-strip uninstall installcheck dist distcheck clean
+	shellcheck bench install install-strip uninstall installcheck dist distcheck clean help
 
 all: $(PROG)
 
+# The paths are used as they are: each holds a slash, so the shell runs the
+# file rather than searching PATH.
 run: $(PROG)
-	./$(PROG)
+	"$(PROG)"
 
 # The process tests run the executable that WORDLIST names.
 test: $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
-	./$(LIST_TESTS)
-	WORDLIST="$(PROG)" ./$(PROCESS_TESTS)
+	"$(LIST_TESTS)"
+	WORDLIST="$(PROG)" "$(PROCESS_TESTS)"
+
+help:
+	@sed -n '2,/^$$/s/^#   //p' Makefile
 
 # --- the builds ---------------------------------------------------------
 # Three builds of the program, each in a directory of its own: the default
@@ -110,14 +121,14 @@ test: $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
 # every allocation the source makes is there to be checked (g++ -O2 drops a
 # new whose result is never used). The sanitizers and memcheck need a
 # dynamic link to see the allocator, so those two builds take their own
-# flags whatever CXXFLAGS and LDFLAGS say. valgrind 3.19 reads DWARF 4, not
-# the DWARF 5 that g++ 12 writes by default.
+# flags whatever CXXFLAGS and LDFLAGS say. Nothing records the flags a file
+# was built with: after a change of flags, make clean.
 #
 # Each build NAME sets NAME_DIR, NAME_CXXFLAGS, NAME_LDFLAGS and, where it
 # needs them, NAME_TEST_LDFLAGS and NAME_PROG_OBJS (objects linked into the
-# executable beside main.o), and gets the same rules from build_rules. The test binary is linked
-# dynamically whatever LDFLAGS says: GoogleTest calls getaddrinfo, which a
-# static glibc cannot fully provide.
+# executable beside main.o), and gets the same rules from build_rules. The
+# test binaries are linked dynamically whatever LDFLAGS says: GoogleTest
+# calls getaddrinfo, which a static glibc cannot fully provide.
 default_DIR := $(BUILD)
 default_CXXFLAGS = $(CXXFLAGS)
 default_LDFLAGS = $(LDFLAGS)
@@ -131,7 +142,7 @@ sanitize_TEST_LDFLAGS :=
 sanitize_PROG_OBJS := $(SAN)/tests/asan_defaults.o
 
 memcheck_DIR := $(MEMCHECK)
-memcheck_CXXFLAGS := -O0 -gdwarf-4
+memcheck_CXXFLAGS := -O0 -g
 memcheck_LDFLAGS :=
 
 LIST_TEST_SOURCES := tests/list_test.cpp tests/failing_new.cpp
@@ -168,8 +179,8 @@ $(foreach build,default sanitize memcheck,$(eval $(call build_rules,$(build))))
 check: test sanitize memcheck outofmemory cppcheck tidy format manlint shellcheck
 
 sanitize: $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
-	UBSAN_OPTIONS=print_stacktrace=1 ./$(SAN)/list_tests
-	UBSAN_OPTIONS=print_stacktrace=1 WORDLIST="$(SAN)/wordlist" ./$(SAN)/process_tests
+	UBSAN_OPTIONS=print_stacktrace=1 "$(SAN)/list_tests"
+	UBSAN_OPTIONS=print_stacktrace=1 WORDLIST="$(SAN)/wordlist" "$(SAN)/process_tests"
 
 memcheck: have-valgrind $(MEMCHECK)/wordlist
 	tests/memcheck $(MEMCHECK)/wordlist
@@ -192,12 +203,16 @@ cppcheck: have-cppcheck
 		$(SOURCES)
 
 # One clang-tidy per source, so that -j runs them side by side; the checks
-# are in .clang-tidy.
+# are in .clang-tidy. Its count of the warnings it found and then dropped,
+# all in system headers, is left out; its findings and status are kept.
 TIDY := $(SOURCES:%=tidy/%)
 .PHONY: $(TIDY)
 tidy: $(TIDY)
 $(TIDY): tidy/%: have-clang-tidy
-	clang-tidy --quiet $* -- $(PROJECT_CXXFLAGS) $(GTEST_CFLAGS)
+	@echo "clang-tidy --quiet $* -- $(PROJECT_CXXFLAGS) $(GTEST_CFLAGS)"
+	@out=$$(clang-tidy --quiet $* -- $(PROJECT_CXXFLAGS) $(GTEST_CFLAGS) 2>&1); status=$$?; \
+	printf '%s' "$$out" | grep -v '^[0-9]* warnings\{0,1\} generated\.$$' >&2; \
+	exit $$status
 
 format: have-clang-format
 	clang-format --dry-run --Werror $(SOURCES) $(HEADERS)
@@ -211,7 +226,7 @@ manlint: have-mandoc have-groff
 		printf '%s\n' "$$warnings" >&2; exit 1; }
 
 # Every shell script of the project, each finding of any severity failing.
-SCRIPTS := .ci/run tests/distcheck tests/memcheck tests/outofmemory bench/run
+SCRIPTS := .ci/run .ci/missing tests/distcheck tests/memcheck tests/outofmemory bench/run
 
 shellcheck: have-shellcheck
 	shellcheck $(SCRIPTS)
@@ -229,7 +244,7 @@ $(FLOOR): bench/floor.cpp
 		-o $@ bench/floor.cpp
 
 bench: have-valgrind $(PROG) $(TIMEIT) $(FLOOR)
-	bench/run $(PROG) $(TIMEIT) $(FLOOR) $(BENCH_RUNS)
+	bench/run "$(PROG)" "$(TIMEIT)" "$(FLOOR)" $(BENCH_RUNS)
 
 # --- installing ---------------------------------------------------------
 # Every path quoted: DESTDIR, PREFIX and the directories may hold spaces.
@@ -248,17 +263,19 @@ uninstall:
 # The process tests, run on the installed executable. The in-process tests
 # are left out: they test this tree's source, not what was installed.
 installcheck: $(PROCESS_TESTS)
-	WORDLIST="$(DESTDIR)$(BINDIR)/wordlist" ./$(PROCESS_TESTS)
+	WORDLIST="$(DESTDIR)$(BINDIR)/wordlist" "$(PROCESS_TESTS)"
 
 # --- releasing ----------------------------------------------------------
 # The tracked files as they stand in the work tree, under $(DIST)/, with
-# names, owners and times fixed so that the same files give the same bytes.
+# names, owners, modes and times fixed so that the same files give the same
+# bytes: each file is 0644, or 0755 if it is executable, whatever the umask
+# it was checked out under.
 dist: have-git
 	@git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { \
 		echo "make: dist needs the git work tree the files are tracked in" >&2; exit 1; }
 	git ls-files -z >$(TARBALL).files
 	tar --null -T $(TARBALL).files --sort=name --owner=0 --group=0 --numeric-owner \
-		--mode=go-w --mtime=@$$(git log -1 --format=%ct) --transform='s,^,$(DIST)/,' \
+		--mode=u=rwX,go=rX --mtime=@$$(git log -1 --format=%ct) --transform='s,^,$(DIST)/,' \
 		-I 'gzip -n -9' -cf $(TARBALL).tmp
 	rm $(TARBALL).files
 	mv $(TARBALL).tmp $(TARBALL)
