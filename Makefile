@@ -49,8 +49,9 @@ FLOOR := $(BUILD)/floor
 FAILING_MALLOC := $(BUILD)/failing_malloc.so
 BENCH_RUNS ?= 400
 
-# Each value below that a command gives is read when a goal first uses it,
-# and once: the first use replaces the variable with what it read.
+# The values below that come from a command are read when a goal first
+# uses them, and only then: that first use replaces the variable with the
+# command's output, so the command runs at most once.
 
 # The version is kept on the manual page's .Os line, and only there. It is
 # read only by the goals that need it, so a slip in that line stops them
@@ -112,7 +113,7 @@ test: $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
 	WORDLIST="$(PROG)" "$(PROCESS_TESTS)"
 
 help:
-	@sed -n '2,/^$$/s/^#   //p' Makefile
+	@sed -n '2,/^$$/s/^#   //p' $(firstword $(MAKEFILE_LIST))
 
 # --- the builds ---------------------------------------------------------
 # Three builds of the program, each in a directory of its own: the default
@@ -148,7 +149,7 @@ memcheck_LDFLAGS :=
 LIST_TEST_SOURCES := tests/list_test.cpp tests/failing_new.cpp
 PROCESS_TEST_SOURCES := tests/process_test.cpp
 
-# $(call build_rules,NAME): the objects, the executable and the test binary
+# $(call build_rules,NAME): the objects, the executable and the test binaries
 # of build NAME. The compiler lists each object's headers in a .d file
 # beside it (-MMD), read back below, so a changed header remakes what
 # includes it.
