@@ -46,11 +46,26 @@ void writeDiagnostic(const char *message, std::size_t size)
     std::_Exit(1);
 }
 
+// strerror_r is either the GNU one, which returns the text, or the XSI one,
+// which fills the buffer; neither allocates, as strerror may for a number it
+// has no text for.
+[[maybe_unused]] const char *reason(const char *gnuText, const char *)
+{
+    return gnuText;
+}
+
+[[maybe_unused]] const char *reason(int xsiResult, const char *buf)
+{
+    return xsiResult == 0 ? buf : "Unknown error";
+}
+
 void writeError(int err)
 {
+    char text[128] = "";
+    const char *why = err != 0 ? reason(strerror_r(err, text, sizeof text), text) : "";
     char message[256];
     const int length = std::snprintf(message, sizeof message, "wordlist: write error%s%s\n",
-                                     err != 0 ? ": " : "", err != 0 ? std::strerror(err) : "");
+                                     err != 0 ? ": " : "", why);
     if (length > 0) {
         writeDiagnostic(message, std::min(static_cast<std::size_t>(length), sizeof message - 1));
     }
@@ -63,6 +78,13 @@ int main()
     // operator new calls this when the allocator fails, before it would
     // throw; the catch below is for one that throws without calling it.
     std::set_new_handler(outOfMemory);
+
+    // Standard output's buffer is the program's own: were the C library to
+    // fail to allocate one, it would write unbuffered, the line in pieces
+    // that other writers to the same pipe could tear apart. setvbuf fails
+    // only on a bad mode.
+    static char stdoutBuffer[BUFSIZ];
+    static_cast<void>(std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer));
 
     Word *head = nullptr;
 

@@ -6,6 +6,7 @@
 // FAILING_MALLOC says what it does:
 //   "at N"    the Nth call fails, the others succeed;
 //   "from N"  the Nth call and every one after it fail;
+//   "size N"  every call for N bytes or more fails;
 //   "count"   nothing fails; at exit the number of calls is written on
 //             standard error.
 // Anything else, or nothing, makes it count silently.
@@ -25,10 +26,10 @@ extern "C" void *__libc_realloc(void *ptr, std::size_t size);
 
 namespace {
 
-enum class Mode { Unread, Count, CountAndReport, At, From };
+enum class Mode { Unread, Count, CountAndReport, At, From, Size };
 
 Mode mode = Mode::Unread;
-long failCall = 0;
+long failCall = 0; // the call, or the size, that fails
 long calls = 0;
 
 // Read on the first call rather than in a constructor: the C++ runtime
@@ -48,20 +49,23 @@ void readMode()
         mode = Mode::At;
     } else if (std::strncmp(setting, "from ", 5) == 0) {
         mode = Mode::From;
+    } else if (std::strncmp(setting, "size ", 5) == 0) {
+        mode = Mode::Size;
     } else {
         return;
     }
     failCall = std::strtol(std::strchr(setting, ' ') + 1, nullptr, 10);
 }
 
-// Counts this call and says whether it must fail.
-bool fails()
+// Counts this call, for size bytes, and says whether it must fail.
+bool fails(std::size_t size)
 {
     if (mode == Mode::Unread) {
         readMode();
     }
     ++calls;
-    return (mode == Mode::At && calls == failCall) || (mode == Mode::From && calls >= failCall);
+    return (mode == Mode::At && calls == failCall) || (mode == Mode::From && calls >= failCall) ||
+           (mode == Mode::Size && size >= static_cast<std::size_t>(failCall));
 }
 
 // Written with write(2) alone: this runs as the process exits.
@@ -86,15 +90,16 @@ __attribute__((destructor)) void reportCount()
 
 extern "C" void *malloc(std::size_t size)
 {
-    return fails() ? nullptr : __libc_malloc(size);
+    return fails(size) ? nullptr : __libc_malloc(size);
 }
 
 extern "C" void *calloc(std::size_t nmemb, std::size_t size)
 {
-    return fails() ? nullptr : __libc_calloc(nmemb, size);
+    // An overflowing product is the C library's to refuse.
+    return fails(nmemb * size) ? nullptr : __libc_calloc(nmemb, size);
 }
 
 extern "C" void *realloc(void *ptr, std::size_t size)
 {
-    return fails() ? nullptr : __libc_realloc(ptr, size);
+    return fails(size) ? nullptr : __libc_realloc(ptr, size);
 }
