@@ -147,7 +147,7 @@ memcheck_CXXFLAGS := -O0 -g
 memcheck_LDFLAGS :=
 
 LIST_TEST_SOURCES := tests/list_test.cpp tests/failing_new.cpp
-PROCESS_TEST_SOURCES := tests/process_test.cpp
+PROCESS_TEST_SOURCES := tests/process_test.cpp tests/process.cpp
 
 # $(call build_rules,NAME): the objects, the executable and the test binaries
 # of build NAME. The compiler lists each object's headers in a .d file
@@ -196,7 +196,7 @@ outofmemory: $(MEMCHECK)/wordlist $(FAILING_MALLOC)
 
 SOURCES := main.cpp $(LIST_TEST_SOURCES) $(PROCESS_TEST_SOURCES) \
 	tests/failing_malloc.cpp tests/asan_defaults.cpp bench/timeit.cpp bench/floor.cpp
-HEADERS := tests/failing_new.h
+HEADERS := tests/failing_new.h tests/process.h
 
 cppcheck: have-cppcheck
 	cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++17 --language=c++ \

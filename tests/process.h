@@ -1,0 +1,64 @@
+// The process tests' harness: runs the executable under test as a child
+// process with its standard descriptors, environment, working directory and
+// signals set up per case, and collects what it wrote and how it ended.
+#ifndef WORDLIST_TESTS_PROCESS_H
+#define WORDLIST_TESTS_PROCESS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the child's standard input is.
+enum class In { Inherit, Closed, OpenPipe, Terminal };
+
+// What the child's standard output is. Packets is a SOCK_SEQPACKET socket,
+// which keeps the boundaries of the child's writes; Terminal a
+// pseudo-terminal, which turns a line feed into the terminal's line ending.
+enum class Out { Pipe, Packets, File, Terminal, DevFull, Closed, PipeWithoutReader };
+
+enum class Sigpipe { Default, Ignored };
+
+struct Invocation {
+    std::vector<std::string> args;
+    std::optional<std::vector<std::string>> env; // the test's own when unset
+    const char *cwd = nullptr;
+    In in = In::Inherit;
+    Out out = Out::Pipe;
+    Sigpipe sigpipe = Sigpipe::Default;
+    int closeStdoutError = 0; // when set, close(1) fails with it and closes nothing
+};
+
+struct Result {
+    std::string harnessError; // when set, the harness failed, and this says how
+    bool hung = false;
+    int waitStatus = 0;
+    std::string out;
+    std::vector<std::string> outWrites; // out as the child wrote it, one write each (Packets)
+    std::string err;
+    std::vector<std::string> errWrites; // err as the child wrote it, one write each
+};
+
+// Sets the executable that run() starts: an absolute path.
+void setExecutable(const std::string &path);
+
+// Runs the executable, collecting its output until it ends or a deadline
+// passes; a hung child is killed and the result marked.
+Result run(const Invocation &inv);
+
+// How the run ended, as a sentence: "exited 0", "killed by SIGPIPE", or
+// what kept it from running at all.
+std::string howItEnded(const Result &r);
+std::string exited(int status);
+std::string killedBy(int signal);
+
+// Why close(1) cannot be made to fail here, or nothing when it can.
+std::optional<std::string> whyCloseCannotFail();
+
+// Why a standard descriptor closed for the child may be open again by the
+// time its program runs, or nothing when it stays closed.
+std::optional<std::string> whyClosedDescriptorsMayReopen();
+
+// The directory for scratch files: TMPDIR, or /tmp when that is not set.
+std::string scratchDirectory();
+
+#endif
