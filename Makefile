@@ -107,10 +107,16 @@ all: $(PROG)
 run: $(PROG)
 	"$(PROG)"
 
-# The process tests run the executable that WORDLIST names.
+# Only the failing tests are shown, and the count. GTEST_FLAGS= shows each.
+GTEST_FLAGS ?= --gtest_brief=1
+
+# The process tests run the executable that WORDLIST names. Both test
+# binaries run, whatever the first says, and the goal fails if either did.
 test: $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
-	"$(LIST_TESTS)"
-	WORDLIST="$(PROG)" "$(PROCESS_TESTS)"
+	@status=0; set -x; \
+	"$(LIST_TESTS)" $(GTEST_FLAGS) || status=1; \
+	WORDLIST="$(PROG)" "$(PROCESS_TESTS)" $(GTEST_FLAGS) || status=1; \
+	exit $$status
 
 help:
 	@sed -n '2,/^$$/s/^#   //p' $(firstword $(MAKEFILE_LIST))
@@ -180,8 +186,11 @@ $(foreach build,default sanitize memcheck,$(eval $(call build_rules,$(build))))
 check: test sanitize memcheck outofmemory cppcheck tidy format manlint shellcheck
 
 sanitize: $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
-	UBSAN_OPTIONS=print_stacktrace=1 "$(SAN)/list_tests"
-	UBSAN_OPTIONS=print_stacktrace=1 WORDLIST="$(SAN)/wordlist" "$(SAN)/process_tests"
+	@status=0; set -x; \
+	UBSAN_OPTIONS=print_stacktrace=1 "$(SAN)/list_tests" $(GTEST_FLAGS) || status=1; \
+	UBSAN_OPTIONS=print_stacktrace=1 WORDLIST="$(SAN)/wordlist" "$(SAN)/process_tests" \
+		$(GTEST_FLAGS) || status=1; \
+	exit $$status
 
 memcheck: have-valgrind $(MEMCHECK)/wordlist
 	tests/memcheck $(MEMCHECK)/wordlist
@@ -264,7 +273,7 @@ uninstall:
 # The process tests, run on the installed executable. The in-process tests
 # are left out: they test this tree's source, not what was installed.
 installcheck: $(PROCESS_TESTS)
-	WORDLIST="$(DESTDIR)$(BINDIR)/wordlist" "$(PROCESS_TESTS)"
+	WORDLIST="$(DESTDIR)$(BINDIR)/wordlist" "$(PROCESS_TESTS)" $(GTEST_FLAGS)
 
 # --- releasing ----------------------------------------------------------
 # The tracked files as they stand in the work tree, under $(DIST)/, with

@@ -1,7 +1,9 @@
 // In-process tests of the word list, its printing and the entry function.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,75 @@ private:
     std::streambuf *saved_;
 };
 
+// Compares two byte strings. A long one is shown only around the first
+// byte that differs, so that a failure stays readable.
+testing::AssertionResult SameBytes(const char *actualExpr, const char *expectedExpr,
+                                   const std::string &actual, const std::string &expected)
+{
+    if (actual == expected) {
+        return testing::AssertionSuccess();
+    }
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+        actual.begin());
+    const std::size_t from = at > 20 ? at - 20 : 0;
+    auto shown = [&](const std::string &s) {
+        return std::to_string(s.size()) + " bytes, from byte " + std::to_string(from) + ": " +
+               testing::PrintToString(s.substr(std::min(from, s.size()), 60)) +
+               (from + 60 < s.size() ? "..." : "");
+    };
+    return testing::AssertionFailure()
+           << actualExpr << " differs from " << expectedExpr << " at byte " << at << "\n  "
+           << actualExpr << ": " << shown(actual) << "\n  " << expectedExpr << ": "
+           << shown(expected);
+}
+
+// The directory for scratch files: TMPDIR, or /tmp when that is not set.
+std::string scratchDirectory()
+{
+    const char *dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+// An unlinked scratch file, closed when it goes out of scope.
+class ScratchFile {
+public:
+    ScratchFile()
+    {
+        std::string path = scratchDirectory() + "/wordlist-test-XXXXXX";
+        fd_ = mkostemp(path.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            ADD_FAILURE() << "cannot make a file in " << scratchDirectory() << ": "
+                          << std::strerror(errno);
+            return;
+        }
+        unlink(path.c_str());
+    }
+    ~ScratchFile()
+    {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    ScratchFile(const ScratchFile &) = delete;
+    ScratchFile &operator=(const ScratchFile &) = delete;
+
+    int fd() const { return fd_; }
+    std::string text() const
+    {
+        std::string data;
+        char buf[4096];
+        ssize_t n;
+        while (fd_ >= 0 && (n = pread(fd_, buf, sizeof buf, static_cast<off_t>(data.size()))) > 0) {
+            data.append(buf, static_cast<std::size_t>(n));
+        }
+        return data;
+    }
+
+private:
+    int fd_ = -1;
+};
+
 // A stream buffer whose every write fails and leaves errno alone.
 class RefuseAll : public std::streambuf {
 protected:
@@ -91,11 +163,11 @@ protected:
 // puts the original back, even if it was closed meanwhile.
 class DescriptorCapture {
 public:
-    explicit DescriptorCapture(int fd) : fd_(fd), file_(std::tmpfile())
+    explicit DescriptorCapture(int fd) : fd_(fd)
     {
         std::fflush(nullptr); // what the test has buffered is not the captured output
         saved_ = dup(fd_);
-        if (file_ == nullptr || saved_ < 0 || dup2(fileno(file_), fd_) < 0) {
+        if (file_.fd() < 0 || saved_ < 0 || dup2(file_.fd(), fd_) < 0) {
             ADD_FAILURE() << "cannot capture descriptor " << fd_ << ": " << std::strerror(errno);
         }
     }
@@ -105,28 +177,15 @@ public:
             dup2(saved_, fd_);
             close(saved_);
         }
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
     }
     DescriptorCapture(const DescriptorCapture &) = delete;
     DescriptorCapture &operator=(const DescriptorCapture &) = delete;
 
-    std::string text() const
-    {
-        std::string data;
-        char buf[4096];
-        ssize_t n;
-        while (file_ != nullptr &&
-               (n = pread(fileno(file_), buf, sizeof buf, static_cast<off_t>(data.size()))) > 0) {
-            data.append(buf, static_cast<std::size_t>(n));
-        }
-        return data;
-    }
+    std::string text() const { return file_.text(); }
 
 private:
     int fd_;
-    std::FILE *file_;
+    ScratchFile file_;
     int saved_ = -1;
 };
 
@@ -203,18 +262,19 @@ TEST_P(PrintLinkedList, WritesEachWordAndSeparatorThenFlushedLineFeed)
 
     Capture out(std::cout);
     printLinkedList(list.head());
-    EXPECT_EQ(out.text(), GetParam().line);
-    EXPECT_EQ(out.buf().flushed(), GetParam().line) << "the whole line must be flushed";
+    const std::string printed = out.text();
+    EXPECT_PRED_FORMAT2(SameBytes, printed, GetParam().line);
+    EXPECT_PRED_FORMAT2(SameBytes, out.buf().flushed(), out.text())
+        << "what was written was not all flushed";
 
     // Printing only reads: every node keeps its word and its link, and a
     // second print gives the same line again.
-    ASSERT_EQ(list.nodes().size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(list.nodes()[i].text, before[i].text) << "node " << i;
+        EXPECT_PRED_FORMAT2(SameBytes, list.nodes()[i].text, before[i].text) << "node " << i;
         EXPECT_EQ(list.nodes()[i].next, before[i].next) << "node " << i;
     }
     printLinkedList(list.head());
-    EXPECT_EQ(out.text(), GetParam().line + GetParam().line);
+    EXPECT_PRED_FORMAT2(SameBytes, out.text(), printed + printed) << "a second print of the list";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,26 +326,43 @@ TEST(Entry, ReportsAWriteErrorWithoutAReasonWhenErrnoIsNotSet)
     EXPECT_EQ(r.toStdout, "");
 }
 
-// Out of memory, the program writes the one message on standard error and
-// exits 1 at once: each of the five nodes in turn is the one that cannot be
-// had, whether operator new calls the new-handler or throws without it.
+// Out of memory, the program writes the one message on standard error, in
+// one write, and exits 1 at once, with nothing on standard output: each of
+// the five nodes in turn is the one that cannot be had, whether operator
+// new calls the new-handler or throws without it.
 class EntryOutOfMemoryDeathTest : public testing::TestWithParam<std::tuple<Failure, long>> {};
 
-TEST_P(EntryOutOfMemoryDeathTest, ReportsOnStandardErrorAndExitsOne)
+TEST_P(EntryOutOfMemoryDeathTest, ReportsInOneWriteOnStandardErrorAndExitsOne)
 {
+    // The death test's process must be a fork of this one, sharing the
+    // descriptors made here: standard output to a file, standard error to
+    // a socket that keeps the boundaries of each write.
+    GTEST_FLAG_SET(death_test_style, "fast");
     const auto [how, n] = GetParam();
+    const ScratchFile out;
+    int err[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, err), 0)
+        << std::strerror(errno);
     EXPECT_EXIT(
         {
-            // Should the line come, not into the test's output. This is the
-            // death test's own process, which ends here.
-            const int devNull = open("/dev/null", O_WRONLY);
-            if (devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) {
+            if (dup2(out.fd(), STDOUT_FILENO) < 0 || dup2(err[1], STDERR_FILENO) < 0) {
                 std::_Exit(2);
             }
             failAllocation(n, how);
             wordlist_main();
         },
-        testing::ExitedWithCode(1), "^wordlist: out of memory\n$");
+        testing::ExitedWithCode(1), "");
+    close(err[1]);
+    std::vector<std::string> errWrites;
+    char buf[4096];
+    ssize_t got;
+    while ((got = read(err[0], buf, sizeof buf)) > 0) {
+        errWrites.emplace_back(buf, static_cast<std::size_t>(got));
+    }
+    close(err[0]);
+    EXPECT_EQ(errWrites, std::vector<std::string>{"wordlist: out of memory\n"})
+        << "the writes to standard error";
+    EXPECT_EQ(out.text(), "") << "standard output";
 }
 
 INSTANTIATE_TEST_SUITE_P(NthNode, EntryOutOfMemoryDeathTest,

@@ -100,11 +100,12 @@ TEST_P(Output, IsTheExactLineInOneWriteAndExitStatusZero)
     }
     const Result r = run(inv);
     EXPECT_EQ(howItEnded(r), exited(0));
-    EXPECT_EQ(r.out, inv.out == Out::Terminal ? kLineOnTerminal : kLine);
     if (inv.out == Out::Packets) {
         // One write keeps the line whole among other writers of the same
         // pipe or O_APPEND file.
         EXPECT_EQ(r.outWrites, std::vector<std::string>{kLine}) << "the writes to standard output";
+    } else {
+        EXPECT_EQ(r.out, inv.out == Out::Terminal ? kLineOnTerminal : kLine);
     }
     EXPECT_EQ(r.err, "");
 }
