@@ -200,7 +200,7 @@ $(FAILING_MALLOC): tests/failing_malloc.cpp
 	@mkdir -p $(@D)
 	$(CXX) $(CPPFLAGS) -O2 -fPIC -shared $(PROJECT_CXXFLAGS) -o $@ tests/failing_malloc.cpp
 
-outofmemory: $(MEMCHECK)/wordlist $(FAILING_MALLOC)
+outofmemory: have-strace $(MEMCHECK)/wordlist $(FAILING_MALLOC)
 	tests/outofmemory $(MEMCHECK)/wordlist $(FAILING_MALLOC)
 
 SOURCES := main.cpp $(LIST_TEST_SOURCES) $(PROCESS_TEST_SOURCES) \

@@ -371,11 +371,11 @@ pid_t start(const Invocation &inv, const Descriptors &d, int report)
 
 // Waits for the child's report: nothing once exec has closed its end, or
 // the step that failed, after which the child is reaped.
-std::string childFailure(pid_t pid, int report)
+std::string childFailure(pid_t pid, const Fd &report)
 {
     ChildFailure failure{};
     ssize_t n;
-    while ((n = read(report, &failure, sizeof failure)) < 0 && errno == EINTR) {
+    while ((n = read(report.get(), &failure, sizeof failure)) < 0 && errno == EINTR) {
     }
     if (n == 0) {
         return "";
@@ -501,7 +501,7 @@ Result run(const Invocation &inv)
     d.childIn.reset();
     d.childOut.reset();
     d.childErr.reset();
-    result.harnessError = childFailure(pid, report.read.get());
+    result.harnessError = childFailure(pid, report.read);
     if (result.harnessError.empty()) {
         collect(pid, d, result);
     }
@@ -539,6 +539,8 @@ std::string howItEnded(const Result &r)
 
 std::optional<std::string> whyCloseCannotFail()
 {
+    // Which it is depends on the machine the test is built for.
+    // cppcheck-suppress knownConditionTrueFalse
     if (kAuditArch == 0) {
         return "the close filter knows no audit architecture for the one this test is built for";
     }

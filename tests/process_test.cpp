@@ -99,6 +99,7 @@ TEST_P(Output, IsTheExactLineInOneWriteAndExitStatusZero)
         }
     }
     const Result r = run(inv);
+    ASSERT_EQ(r.harnessError, "") << "the harness failed";
     EXPECT_EQ(howItEnded(r), exited(0));
     if (inv.out == Out::Packets) {
         // One write keeps the line whole among other writers of the same
@@ -167,6 +168,7 @@ TEST_P(WriteError, IsReportedInOneWriteWithExitStatusOne)
         }
     }
     const Result r = run(inv);
+    ASSERT_EQ(r.harnessError, "") << "the harness failed";
     EXPECT_EQ(howItEnded(r), exited(1));
     // One write keeps the message one line among other writers.
     EXPECT_EQ(r.errWrites, std::vector<std::string>{std::string("wordlist: write error: ") +
@@ -202,6 +204,7 @@ TEST(BrokenPipe, EndsTheProcessBySigpipeByDefault)
     Invocation inv;
     inv.out = Out::PipeWithoutReader;
     const Result r = run(inv);
+    ASSERT_EQ(r.harnessError, "") << "the harness failed";
     EXPECT_EQ(howItEnded(r), killedBy(SIGPIPE));
     EXPECT_EQ(r.err, "");
 }
