@@ -1,23 +1,47 @@
-# wordlist: see README.md and HACKING.md. The goals, which make help prints:
-#   make                build build/wordlist
+# wordlist: see README.md and HACKING.md. This header is what make help prints.
+#
+# Goals:
+#   make, make all      build $(BUILD)/wordlist
 #   make run            build and run it
 #   make test           build and run the GoogleTest suite: the in-process
-#                       tests, and the process tests on build/wordlist
-#   make check          make test, then the suite again with AddressSanitizer
-#                       and UndefinedBehaviorSanitizer, memcheck, the
-#                       out-of-memory runs, cppcheck, clang-tidy, the format
-#                       check, the manual page's linters and shellcheck
+#                       tests, and the process tests on $(BUILD)/wordlist
+#   make check          make test and each part below, side by side under -j:
+#     make sanitize       the suite again, built with AddressSanitizer and
+#                         UndefinedBehaviorSanitizer
+#     make memcheck       the program under valgrind memcheck
+#     make outofmemory    the program with the C library's allocator failing
+#     make cppcheck       cppcheck on every source
+#     make tidy           clang-tidy on every source; make tidy/FILE on one
+#     make format         every source against .clang-format
+#     make manlint        the manual page through mandoc and groff
+#     make shellcheck     every shell script through shellcheck
 #   make bench          compare the cost of one run with /bin/echo's and a floor's
 #   make install        install the executable and the manual page
 #   make install-strip  the same, with the executable stripped
 #   make uninstall      remove what make install installed
-#   make installcheck   run the process tests (not the in-process ones, which
-#                       test this tree's source) on the installed executable
-#   make dist           write wordlist-VERSION.tar.gz of the tracked files
-#   make distcheck      build, test, install and uninstall that tarball
-#                       as a packager would
-#   make clean          remove build/
-#   make help           print this list
+#   make installcheck   run the process tests on the installed executable
+#   make dist           write wordlist-VERSION.tar.gz of the committed files
+#   make distcheck      build, test, install and uninstall that tarball as a
+#                       packager would
+#   make clean          remove $(BUILD)
+#   make help           print this
+#
+# Variables, on make's command line or in the environment:
+#   PREFIX=/usr/local   where make install puts the files: in BINDIR, by
+#                       default $(PREFIX)/bin, and in MAN1DIR, by default
+#                       $(MANDIR)/man1, MANDIR being $(PREFIX)/share/man
+#   DESTDIR             a staging directory that the paths above go under
+#   BUILD=build         the build directory, which may be outside the source
+#                       tree; a path without blanks
+#   CXX=g++             the compiler: make CXX=clang++ builds with clang
+#   CPPFLAGS, CXXFLAGS=-O2 -g, LDFLAGS=-static -Wl,--gc-sections, LDLIBS
+#                       the build's flags, put after the project's own so
+#                       that they can override them; any LDFLAGS, even an
+#                       empty one, gives a dynamic link
+#   WERROR=1            make the compilers' warnings errors
+#   GTEST_FLAGS=--gtest_brief=1
+#                       what make test passes to the test binaries
+#   BENCH_RUNS=400      the timed runs of each command in make bench
 
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
@@ -37,7 +61,7 @@ CXXFLAGS ?= -O2 -g
 # pages resident. Give LDFLAGS (even empty) for a dynamic link.
 LDFLAGS ?= -static -Wl,--gc-sections
 
-BUILD := build
+BUILD ?= build
 PROG := $(BUILD)/wordlist
 # The in-process tests, of the source; the process tests, of an executable.
 LIST_TESTS := $(BUILD)/list_tests
@@ -47,7 +71,13 @@ MEMCHECK := $(BUILD)/memcheck
 TIMEIT := $(BUILD)/timeit
 FLOOR := $(BUILD)/floor
 FAILING_MALLOC := $(BUILD)/failing_malloc.so
+# Where the flags each part was built with are recorded, and the
+# analysers' verdicts kept.
+FLAGS := $(BUILD)/flags
+VERDICTS := $(BUILD)/verdicts
 BENCH_RUNS ?= 400
+# Only the failing tests are shown, and the count. GTEST_FLAGS= shows each.
+GTEST_FLAGS ?= --gtest_brief=1
 
 # The values below that come from a command are read when a goal first
 # uses them, and only then: that first use replaces the variable with the
@@ -63,8 +93,8 @@ TARBALL = $(DIST).tar.gz
 
 # What the project itself needs, kept apart from CPPFLAGS, CXXFLAGS and
 # LDFLAGS, which belong to whoever runs make: a variable given on make's
-# command line overrides every assignment to it here. The warnings and the
-# language standard come after CXXFLAGS so that they hold whatever it says;
+# command line overrides every assignment to it here. The user's flags come
+# after these, so that they can turn a warning off or choose the standard;
 # OBJECT_CPPFLAGS holds the macros a few objects need, set per target.
 WARNINGS := -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion \
 	-Wold-style-cast -Wnon-virtual-dtor -Wcast-qual -Wformat=2
@@ -80,24 +110,42 @@ GTEST_LIBS = $(eval GTEST_LIBS := $(shell $(PKG_CONFIG) --libs gtest))$(GTEST_LI
 GTEST_MAIN_LIBS = $(eval GTEST_MAIN_LIBS := \
 	$(shell $(PKG_CONFIG) --libs gtest_main))$(GTEST_MAIN_LIBS)
 
-# Goals that compile against GoogleTest. Without it, stop here with one
-# message rather than a page of compiler errors.
-GTEST_GOALS := test check sanitize installcheck tidy tidy/% $(BUILD)/%_tests $(SAN)/%_tests \
-	$(BUILD)/tests/% $(SAN)/tests/%
-ifneq ($(filter $(GTEST_GOALS),$(MAKECMDGOALS)),)
-ifneq ($(shell $(PKG_CONFIG) --exists gtest_main 2>/dev/null && echo yes),yes)
-$(error GoogleTest not found: '$(PKG_CONFIG) --exists gtest_main' failed; on Debian: apt-get install libgtest-dev pkg-config)
+# --- what the goals need ------------------------------------------------
+# Before anything runs, everything the goals given need and this machine
+# lacks is named at once, with one apt-get line for all of it: the compiler,
+# GoogleTest and the commands .ci/tools lists. .ci/missing looks them up.
+TOOLS_memcheck := valgrind
+TOOLS_outofmemory := strace
+TOOLS_cppcheck := cppcheck
+TOOLS_tidy := clang-tidy
+TOOLS_format := clang-format
+TOOLS_manlint := mandoc groff
+TOOLS_shellcheck := shellcheck
+TOOLS_check := $(foreach part,memcheck outofmemory cppcheck tidy format manlint shellcheck, \
+	$(TOOLS_$(part)))
+TOOLS_bench := valgrind
+TOOLS_dist := git
+TOOLS_distcheck := git dpkg-buildflags $(TOOLS_outofmemory)
+
+# Goals that compile nothing, and goals that compile against GoogleTest.
+COMPILING_NOTHING := help clean uninstall dist cppcheck format manlint shellcheck
+GTEST_GOALS := test check sanitize installcheck distcheck tidy tidy/% $(BUILD)/%_tests \
+	$(SAN)/%_tests $(BUILD)/tests/% $(SAN)/tests/%
+
+GOALS := $(or $(MAKECMDGOALS),$(.DEFAULT_GOAL))
+NEEDED_TOOLS := $(sort $(foreach goal,$(GOALS),$(TOOLS_$(goal)) \
+	$(if $(filter tidy/%,$(goal)),$(TOOLS_tidy))))
+ifneq ($(filter-out $(COMPILING_NOTHING),$(GOALS))$(NEEDED_TOOLS),)
+MISSING := $(shell PKG_CONFIG='$(PKG_CONFIG)' .ci/missing --message \
+	$(if $(filter $(GTEST_GOALS),$(GOALS)),--gtest) \
+	$(if $(filter-out $(COMPILING_NOTHING),$(GOALS)),--compiler '$(firstword $(CXX))') \
+	$(NEEDED_TOOLS) || echo 'cannot run .ci/missing (it needs bash) to look for the tools')
+ifneq ($(MISSING),)
+$(error $(MISSING))
 endif
 endif
 
-# have-TOOL stops the goal that needs TOOL when it is missing, naming the
-# Debian package that provides it: .ci/missing looks it up in .ci/tools.
-.PHONY: FORCE
-have-%: FORCE
-	@package=$$(.ci/missing $*) || exit 1; [ -z "$$package" ] || { \
-		echo "make: cannot find $*; on Debian: apt-get install $$package" >&2; exit 1; }
-
-.PHONY: all run test check sanitize memcheck outofmemory cppcheck tidy format manlint \
+.PHONY: FORCE all run test check sanitize memcheck outofmemory cppcheck tidy format manlint \
 	shellcheck bench install install-strip uninstall installcheck dist distcheck clean help
 
 all: $(PROG)
@@ -106,9 +154,6 @@ all: $(PROG)
 # file rather than searching PATH.
 run: $(PROG)
 	"$(PROG)"
-
-# Only the failing tests are shown, and the count. GTEST_FLAGS= shows each.
-GTEST_FLAGS ?= --gtest_brief=1
 
 # The process tests run the executable that WORDLIST names. Both test
 # binaries run, whatever the first says, and the goal fails if either did.
@@ -119,17 +164,29 @@ test: $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
 	exit $$status
 
 help:
-	@sed -n '2,/^$$/s/^#   //p' $(firstword $(MAKEFILE_LIST))
+	@sed -n -e '/^[^#]/q' -e 's/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+
+# --- recorded flags -----------------------------------------------------
+# $(call record,NAME): the rule for $(FLAGS)/NAME, which holds the value of
+# NAME_RECORD. It is rewritten only when that value changes, so what
+# depends on it is remade then, and only then.
+define record
+$(FLAGS)/$(1): export RECORD = $$($(1)_RECORD)
+$(FLAGS)/$(1): FORCE
+	@mkdir -p $$(@D); [ "$$$$RECORD" = "$$$$(cat $$@ 2>/dev/null)" ] || printf '%s\n' "$$$$RECORD" >$$@
+endef
+
+gtest_RECORD = $(GTEST_CFLAGS) | $(GTEST_LIBS) | $(GTEST_MAIN_LIBS)
 
 # --- the builds ---------------------------------------------------------
 # Three builds of the program, each in a directory of its own: the default
 # one, with the flags of whoever runs make; one with AddressSanitizer and
-# UndefinedBehaviorSanitizer; and an unoptimised one for memcheck, so that
-# every allocation the source makes is there to be checked (g++ -O2 drops a
-# new whose result is never used). The sanitizers and memcheck need a
-# dynamic link to see the allocator, so those two builds take their own
-# flags whatever CXXFLAGS and LDFLAGS say. Nothing records the flags a file
-# was built with: after a change of flags, make clean.
+# UndefinedBehaviorSanitizer; and one for memcheck and the failing
+# allocator. Those two take their own flags whatever CXXFLAGS and LDFLAGS
+# say: a dynamic link, so that the sanitizers, valgrind and a preloaded
+# allocator see the C library's allocator; and, for memcheck, no
+# optimisation, so that no compiler drops an allocation whose result is
+# unused (clang++ -O2 drops a new Word) and the reports name source lines.
 #
 # Each build NAME sets NAME_DIR, NAME_CXXFLAGS, NAME_LDFLAGS and, where it
 # needs them, NAME_TEST_LDFLAGS and NAME_PROG_OBJS (objects linked into the
@@ -156,29 +213,41 @@ LIST_TEST_SOURCES := tests/list_test.cpp tests/failing_new.cpp
 PROCESS_TEST_SOURCES := tests/process_test.cpp tests/process.cpp
 
 # $(call build_rules,NAME): the objects, the executable and the test binaries
-# of build NAME. The compiler lists each object's headers in a .d file
-# beside it (-MMD), read back below, so a changed header remakes what
-# includes it.
+# of build NAME, each remade when the flags it is built with change. The
+# compiler lists each object's headers in a .d file beside it (-MMD), read
+# back below, so a changed header remakes what includes it.
 define build_rules
-$$($(1)_DIR)/%.o: %.cpp
+$(1)-compile_RECORD = $$(CXX) | $$(CPPFLAGS) | $$(PROJECT_CXXFLAGS) | $$($(1)_CXXFLAGS)
+$(1)-link_RECORD = $$(CXX) | $$($(1)_CXXFLAGS) | $$($(1)_LDFLAGS) | $$($(1)_TEST_LDFLAGS) | \
+	$$(LDLIBS)
+$$(eval $$(call record,$(1)-compile))
+$$(eval $$(call record,$(1)-link))
+
+$$($(1)_DIR)/%.o: %.cpp $$(FLAGS)/$(1)-compile
 	@mkdir -p $$(@D)
-	$$(CXX) $$(OBJECT_CPPFLAGS) $$(CPPFLAGS) $$($(1)_CXXFLAGS) $$(PROJECT_CXXFLAGS) -MMD -MP \
+	$$(CXX) $$(OBJECT_CPPFLAGS) $$(CPPFLAGS) $$(PROJECT_CXXFLAGS) $$($(1)_CXXFLAGS) -MMD -MP \
 		-c -o $$@ $$<
 
-$$($(1)_DIR)/wordlist: $$($(1)_DIR)/main.o $$($(1)_PROG_OBJS)
-	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_LDFLAGS) -o $$@ $$^ $$(LDLIBS)
+$$($(1)_DIR)/wordlist: $$($(1)_DIR)/main.o $$($(1)_PROG_OBJS) $$(FLAGS)/$(1)-link
+	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_LDFLAGS) -o $$@ $$(filter %.o,$$^) $$(LDLIBS)
 
-$$($(1)_DIR)/list_tests: $$(LIST_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o)
-	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$^ $$(GTEST_MAIN_LIBS) $$(LDLIBS)
+$$($(1)_DIR)/list_tests: $$(LIST_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o) $$(FLAGS)/$(1)-link \
+		$$(FLAGS)/gtest
+	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$(filter %.o,$$^) \
+		$$(GTEST_MAIN_LIBS) $$(LDLIBS)
 
-$$($(1)_DIR)/process_tests: $$(PROCESS_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o)
-	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$^ $$(GTEST_LIBS) $$(LDLIBS)
+$$($(1)_DIR)/process_tests: $$(PROCESS_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o) \
+		$$(FLAGS)/$(1)-link $$(FLAGS)/gtest
+	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$(filter %.o,$$^) \
+		$$(GTEST_LIBS) $$(LDLIBS)
 
 $$($(1)_DIR)/tests/%.o: OBJECT_CPPFLAGS += $$(GTEST_CFLAGS)
+$$($(1)_DIR)/tests/%.o: $$(FLAGS)/gtest
 
 -include $$(wildcard $$($(1)_DIR)/*.d $$($(1)_DIR)/tests/*.d)
 endef
 
+$(eval $(call record,gtest))
 $(foreach build,default sanitize memcheck,$(eval $(call build_rules,$(build))))
 
 # --- make check ---------------------------------------------------------
@@ -192,68 +261,94 @@ sanitize: $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
 		$(GTEST_FLAGS) || status=1; \
 	exit $$status
 
-memcheck: have-valgrind $(MEMCHECK)/wordlist
+memcheck: $(MEMCHECK)/wordlist
 	tests/memcheck $(MEMCHECK)/wordlist
 
 # The memcheck build is linked dynamically, so a preloaded malloc reaches it.
-$(FAILING_MALLOC): tests/failing_malloc.cpp
+$(FAILING_MALLOC): tests/failing_malloc.cpp $(FLAGS)/default-compile
 	@mkdir -p $(@D)
-	$(CXX) $(CPPFLAGS) -O2 -fPIC -shared $(PROJECT_CXXFLAGS) -o $@ tests/failing_malloc.cpp
+	$(CXX) $(CPPFLAGS) $(PROJECT_CXXFLAGS) -O2 -fPIC -shared -o $@ tests/failing_malloc.cpp
 
-outofmemory: have-strace $(MEMCHECK)/wordlist $(FAILING_MALLOC)
+outofmemory: $(MEMCHECK)/wordlist $(FAILING_MALLOC)
 	tests/outofmemory $(MEMCHECK)/wordlist $(FAILING_MALLOC)
 
+# A source or a script added to the project goes in one of these lists,
+# which the analysers and the format check read.
 SOURCES := main.cpp $(LIST_TEST_SOURCES) $(PROCESS_TEST_SOURCES) \
 	tests/failing_malloc.cpp tests/asan_defaults.cpp bench/timeit.cpp bench/floor.cpp
 HEADERS := tests/failing_new.h tests/process.h
+SCRIPTS := .ci/run .ci/missing tests/distcheck tests/memcheck tests/outofmemory bench/run
 
-cppcheck: have-cppcheck
-	cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++17 --language=c++ \
-		--library=googletest --enable=warning,style,performance,portability \
-		$(SOURCES)
+# Each analyser's verdict is kept in $(VERDICTS), as a file made when it
+# passes, so that it runs again only on what changed since: its input, the
+# headers that includes, its configuration or its flags.
+CPPCHECK := cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++17 --language=c++ \
+	--library=googletest --enable=warning,style,performance,portability
+cppcheck_RECORD = $(CPPCHECK)
+$(eval $(call record,cppcheck))
+
+cppcheck: $(VERDICTS)/cppcheck
+$(VERDICTS)/cppcheck: $(SOURCES) $(HEADERS) $(FLAGS)/cppcheck
+	$(CPPCHECK) $(SOURCES)
+	@mkdir -p $(@D); touch $@
 
 # One clang-tidy per source, so that -j runs them side by side; the checks
 # are in .clang-tidy. Its count of the warnings it found and then dropped,
-# all in system headers, is left out; its findings and status are kept.
+# all in system headers, is left out; its findings and status are kept. The
+# compiler lists the headers each source includes, as for the objects.
+TIDY_FLAGS = $(PROJECT_CXXFLAGS) $(GTEST_CFLAGS)
+tidy_RECORD = $(TIDY_FLAGS)
+$(eval $(call record,tidy))
+
 TIDY := $(SOURCES:%=tidy/%)
 .PHONY: $(TIDY)
 tidy: $(TIDY)
-$(TIDY): tidy/%: have-clang-tidy
-	@echo "clang-tidy --quiet $* -- $(PROJECT_CXXFLAGS) $(GTEST_CFLAGS)"
-	@out=$$(clang-tidy --quiet $* -- $(PROJECT_CXXFLAGS) $(GTEST_CFLAGS) 2>&1); status=$$?; \
+$(TIDY): tidy/%: $(VERDICTS)/tidy/%
+$(VERDICTS)/tidy/%: % .clang-tidy $(FLAGS)/tidy
+	@echo "clang-tidy --quiet $* -- $(TIDY_FLAGS)"
+	@out=$$(clang-tidy --quiet $* -- $(TIDY_FLAGS) 2>&1); status=$$?; \
 	printf '%s' "$$out" | grep -v '^[0-9]* warnings\{0,1\} generated\.$$' >&2; \
 	exit $$status
+	@mkdir -p $(@D)
+	@$(CXX) $(TIDY_FLAGS) -MM -MP -MT $@ -MF $@.d $*
+	@touch $@
 
-format: have-clang-format
+-include $(wildcard $(SOURCES:%=$(VERDICTS)/tidy/%.d))
+
+format: $(VERDICTS)/format
+$(VERDICTS)/format: $(SOURCES) $(HEADERS) .clang-format
 	clang-format --dry-run --Werror $(SOURCES) $(HEADERS)
+	@mkdir -p $(@D); touch $@
 
 # Both formatters must read the page without a single warning; groff
 # reports on standard error but exits 0 all the same.
-manlint: have-mandoc have-groff
+manlint: $(VERDICTS)/manlint
+$(VERDICTS)/manlint: wordlist.1
 	mandoc -T lint -W warning wordlist.1
 	@echo "groff -mdoc -ww -z wordlist.1"; \
 	warnings=$$(groff -mdoc -ww -z wordlist.1 2>&1) && [ -z "$$warnings" ] || { \
 		printf '%s\n' "$$warnings" >&2; exit 1; }
+	@mkdir -p $(@D); touch $@
 
 # Every shell script of the project, each finding of any severity failing.
-SCRIPTS := .ci/run .ci/missing tests/distcheck tests/memcheck tests/outofmemory bench/run
-
-shellcheck: have-shellcheck
+shellcheck: $(VERDICTS)/shellcheck
+$(VERDICTS)/shellcheck: $(SCRIPTS)
 	shellcheck $(SCRIPTS)
+	@mkdir -p $(@D); touch $@
 
 # --- make bench ---------------------------------------------------------
-$(TIMEIT): bench/timeit.cpp
+$(TIMEIT): bench/timeit.cpp $(FLAGS)/default-compile $(FLAGS)/default-link
 	@mkdir -p $(@D)
-	$(CXX) $(CPPFLAGS) $(CXXFLAGS) $(PROJECT_CXXFLAGS) $(LDFLAGS) -o $@ bench/timeit.cpp $(LDLIBS)
+	$(CXX) $(CPPFLAGS) $(PROJECT_CXXFLAGS) $(CXXFLAGS) $(LDFLAGS) -o $@ bench/timeit.cpp $(LDLIBS)
 
 # The floor is static whatever LDFLAGS says: it stands for the least any
 # program linked with this C library can cost.
-$(FLOOR): bench/floor.cpp
+$(FLOOR): bench/floor.cpp $(FLAGS)/default-compile
 	@mkdir -p $(@D)
-	$(CXX) $(CPPFLAGS) $(CXXFLAGS) $(PROJECT_CXXFLAGS) -static -Wl,--gc-sections \
+	$(CXX) $(CPPFLAGS) $(PROJECT_CXXFLAGS) $(CXXFLAGS) -static -Wl,--gc-sections \
 		-o $@ bench/floor.cpp
 
-bench: have-valgrind $(PROG) $(TIMEIT) $(FLOOR)
+bench: $(PROG) $(TIMEIT) $(FLOOR)
 	bench/run "$(PROG)" "$(TIMEIT)" "$(FLOOR)" $(BENCH_RUNS)
 
 # --- installing ---------------------------------------------------------
@@ -276,13 +371,17 @@ installcheck: $(PROCESS_TESTS)
 	WORDLIST="$(DESTDIR)$(BINDIR)/wordlist" "$(PROCESS_TESTS)" $(GTEST_FLAGS)
 
 # --- releasing ----------------------------------------------------------
-# The tracked files as they stand in the work tree, under $(DIST)/, with
-# names, owners, modes and times fixed so that the same files give the same
-# bytes: each file is 0644, or 0755 if it is executable, whatever the umask
-# it was checked out under.
-dist: have-git
+# The committed files, under $(DIST)/, with names, owners, modes and times
+# fixed so that the same commit gives the same bytes: each file is 0644, or
+# 0755 if it is executable, whatever the umask it was checked out under. A
+# work tree whose tracked files differ from the last commit is refused, so
+# that no tarball stamped with that commit holds anything else.
+dist:
 	@git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { \
 		echo "make: dist needs the git work tree the files are tracked in" >&2; exit 1; }
+	@git update-index -q --refresh; git diff-index --quiet HEAD -- || { \
+		echo "make: dist: tracked files differ from the last commit (git status lists them);" \
+			"commit or stash the changes first" >&2; exit 1; }
 	git ls-files -z >$(TARBALL).files
 	tar --null -T $(TARBALL).files --sort=name --owner=0 --group=0 --numeric-owner \
 		--mode=u=rwX,go=rX --mtime=@$$(git log -1 --format=%ct) --transform='s,^,$(DIST)/,' \
@@ -291,7 +390,7 @@ dist: have-git
 	mv $(TARBALL).tmp $(TARBALL)
 
 # MAKE is passed on so that the tarball's builds share this make's jobs.
-distcheck: have-dpkg-buildflags dist
+distcheck: dist
 	MAKE='$(MAKE)' tests/distcheck $(TARBALL)
 
 clean:
