@@ -141,6 +141,9 @@ Pair makeTerminal()
         return {};
     }
     Fd slave(open(ptsname(master.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (slave.get() < 0) {
+        return {};
+    }
     return {std::move(master), std::move(slave)};
 }
 
@@ -574,6 +577,14 @@ std::optional<std::string> whyClosedDescriptorsMayReopen()
     if (stat("/etc/ld.so.preload", &st) == 0 && st.st_size > 0) {
         return "/etc/ld.so.preload names libraries to preload, and one may open a file as it "
                "loads, on the descriptor the case closed";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> whyNoTerminal()
+{
+    if (makeTerminal().read.get() < 0) {
+        return std::string("no pseudo-terminal can be opened here: ") + std::strerror(errno);
     }
     return std::nullopt;
 }

@@ -58,6 +58,9 @@ std::optional<std::string> whyCloseCannotFail();
 // time its program runs, or nothing when it stays closed.
 std::optional<std::string> whyClosedDescriptorsMayReopen();
 
+// Why no pseudo-terminal can be had here, or nothing when one can.
+std::optional<std::string> whyNoTerminal();
+
 // The directory for scratch files: TMPDIR, or /tmp when that is not set.
 std::string scratchDirectory();
 

@@ -98,6 +98,11 @@ TEST_P(Output, IsTheExactLineInOneWriteAndExitStatusZero)
             GTEST_SKIP() << *why;
         }
     }
+    if (inv.in == In::Terminal || inv.out == Out::Terminal) {
+        if (auto why = whyNoTerminal()) {
+            GTEST_SKIP() << *why;
+        }
+    }
     const Result r = run(inv);
     ASSERT_EQ(r.harnessError, "") << "the harness failed";
     EXPECT_EQ(howItEnded(r), exited(0));
