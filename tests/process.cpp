@@ -281,6 +281,19 @@ CloseFilter failingCloseOfStdout(int err)
     };
 }
 
+// Installs the close filter in this process; returns the step that failed,
+// or nullptr, with errno set.
+const char *installCloseFilter(const sock_fprog &filter)
+{
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1L, 0L, 0L, 0L) != 0) {
+        return "prctl(PR_SET_NO_NEW_PRIVS)";
+    }
+    if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+        return "prctl(PR_SET_SECCOMP)";
+    }
+    return nullptr;
+}
+
 // What the child sends back when a step before exec fails. The child is a
 // fork of this process, so the literal that names the step is at the same
 // address here.
@@ -361,11 +374,8 @@ pid_t start(const Invocation &inv, const Descriptors &d, int report)
         childFailed(report, "setting up SIGPIPE");
     }
     if (inv.closeStdoutError != 0) {
-        if (prctl(PR_SET_NO_NEW_PRIVS, 1L, 0L, 0L, 0L) != 0) {
-            childFailed(report, "prctl(PR_SET_NO_NEW_PRIVS)");
-        }
-        if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &closeFilter) != 0) {
-            childFailed(report, "prctl(PR_SET_SECCOMP)");
+        if (const char *step = installCloseFilter(closeFilter)) {
+            childFailed(report, step);
         }
     }
     execve(argv[0], argv.data(), envp.data());
@@ -540,6 +550,9 @@ std::string howItEnded(const Result &r)
     return "wait status " + std::to_string(r.waitStatus);
 }
 
+namespace {
+
+// Why close(1) cannot be made to fail here, or nothing when it can.
 std::optional<std::string> whyCloseCannotFail()
 {
     // Which it is depends on the machine the test is built for.
@@ -553,9 +566,7 @@ std::optional<std::string> whyCloseCannotFail()
         const sock_fprog prog{filter.size(), filter.data()};
         const pid_t pid = fork();
         if (pid == 0) {
-            const bool installed = prctl(PR_SET_NO_NEW_PRIVS, 1L, 0L, 0L, 0L) == 0 &&
-                                   prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
-            _exit(installed ? 0 : errno);
+            _exit(installCloseFilter(prog) == nullptr ? 0 : errno);
         }
         int status = 0;
         if (pid < 0 || waitpid(pid, &status, 0) != pid) {
@@ -571,6 +582,9 @@ std::optional<std::string> whyCloseCannotFail()
     return why;
 }
 
+// A preloaded library may open a file as it loads, on a descriptor the
+// case closed. The cases that close one run without LD_PRELOAD, but
+// /etc/ld.so.preload cannot be left out.
 std::optional<std::string> whyClosedDescriptorsMayReopen()
 {
     struct stat st {};
@@ -581,10 +595,31 @@ std::optional<std::string> whyClosedDescriptorsMayReopen()
     return std::nullopt;
 }
 
+// Why no pseudo-terminal can be had here, or nothing when one can.
 std::optional<std::string> whyNoTerminal()
 {
     if (makeTerminal().read.get() < 0) {
         return std::string("no pseudo-terminal can be opened here: ") + std::strerror(errno);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> whyUnavailable(const Invocation &inv)
+{
+    if (inv.closeStdoutError != 0) {
+        if (auto why = whyCloseCannotFail()) {
+            return "close(1) cannot be made to fail: " + *why;
+        }
+    }
+    if (inv.in == In::Closed || inv.out == Out::Closed) {
+        if (auto why = whyClosedDescriptorsMayReopen()) {
+            return why;
+        }
+    }
+    if (inv.in == In::Terminal || inv.out == Out::Terminal) {
+        return whyNoTerminal();
     }
     return std::nullopt;
 }

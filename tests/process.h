@@ -51,15 +51,10 @@ std::string howItEnded(const Result &r);
 std::string exited(int status);
 std::string killedBy(int signal);
 
-// Why close(1) cannot be made to fail here, or nothing when it can.
-std::optional<std::string> whyCloseCannotFail();
-
-// Why a standard descriptor closed for the child may be open again by the
-// time its program runs, or nothing when it stays closed.
-std::optional<std::string> whyClosedDescriptorsMayReopen();
-
-// Why no pseudo-terminal can be had here, or nothing when one can.
-std::optional<std::string> whyNoTerminal();
+// Why this machine cannot give inv what it needs, so that its case must be
+// skipped, or nothing when it can: close(1) made to fail, a standard
+// descriptor that stays closed, a pseudo-terminal.
+std::optional<std::string> whyUnavailable(const Invocation &inv);
 
 // The directory for scratch files: TMPDIR, or /tmp when that is not set.
 std::string scratchDirectory();

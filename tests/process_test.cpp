@@ -93,15 +93,8 @@ TEST_P(Output, IsTheExactLineInOneWriteAndExitStatusZero)
 {
     Invocation inv = std::get<0>(GetParam()).inv;
     inv.out = std::get<1>(GetParam());
-    if (inv.in == In::Closed) {
-        if (auto why = whyClosedDescriptorsMayReopen()) {
-            GTEST_SKIP() << *why;
-        }
-    }
-    if (inv.in == In::Terminal || inv.out == Out::Terminal) {
-        if (auto why = whyNoTerminal()) {
-            GTEST_SKIP() << *why;
-        }
+    if (auto why = whyUnavailable(inv)) {
+        GTEST_SKIP() << *why;
     }
     const Result r = run(inv);
     ASSERT_EQ(r.harnessError, "") << "the harness failed";
@@ -162,15 +155,8 @@ TEST_P(WriteError, IsReportedInOneWriteWithExitStatusOne)
     inv.out = GetParam().out;
     inv.sigpipe = GetParam().sigpipe;
     inv.closeStdoutError = GetParam().closeError;
-    if (inv.closeStdoutError != 0) {
-        if (auto why = whyCloseCannotFail()) {
-            GTEST_SKIP() << "close(1) cannot be made to fail: " << *why;
-        }
-    }
-    if (inv.out == Out::Closed) {
-        if (auto why = whyClosedDescriptorsMayReopen()) {
-            GTEST_SKIP() << *why;
-        }
+    if (auto why = whyUnavailable(inv)) {
+        GTEST_SKIP() << *why;
     }
     const Result r = run(inv);
     ASSERT_EQ(r.harnessError, "") << "the harness failed";
