@@ -170,11 +170,30 @@ help:
 # $(call record,NAME): the rule for $(FLAGS)/NAME, which holds the value of
 # NAME_RECORD. It is rewritten only when that value changes, so what
 # depends on it is remade then, and only then.
+#
+# The install goals, given alone, keep every record there is: they install
+# what the last build made, whatever compiler and flags their own command
+# line gives (a packager's install step repeats none of the build's, and
+# may run as another user), and build only what is missing or older than
+# its sources.
+INSTALL_GOALS := install install-strip installcheck uninstall
+KEEP_RECORDS := $(if $(filter-out $(INSTALL_GOALS),$(GOALS)),,1)
 define record
+RECORDS += $(1)
 $(FLAGS)/$(1): export RECORD = $$($(1)_RECORD)
 $(FLAGS)/$(1): FORCE
-	@mkdir -p $$(@D); [ "$$$$RECORD" = "$$$$(cat $$@ 2>/dev/null)" ] || printf '%s\n' "$$$$RECORD" >$$@
+	@mkdir -p $$(@D); [ -n "$$(KEEP_RECORDS)" ] && [ -e $$@ ] || \
+	[ "$$$$RECORD" = "$$$$(cat $$@ 2>/dev/null)" ] || printf '%s\n' "$$$$RECORD" >$$@
 endef
+
+# What the install goals remake, they remake with their own values. Where
+# those differ from a record kept, FORGET_STALE, a line of each recipe they
+# may run, drops that record, so that the next build goal remakes all it
+# covers rather than keep a mix.
+differ = $(subst $(1),,$(2))$(subst $(2),,$(1))
+STALE_RECORDS = $(if $(KEEP_RECORDS),$(foreach r,$(RECORDS),$(if $(wildcard $(FLAGS)/$(r)), \
+	$(if $(call differ,$(file <$(FLAGS)/$(r)),$($(r)_RECORD)),$(FLAGS)/$(r)))))
+FORGET_STALE = $(if $(STALE_RECORDS),@rm -f $(STALE_RECORDS))
 
 gtest_RECORD = $(GTEST_CFLAGS) | $(GTEST_LIBS) | $(GTEST_MAIN_LIBS)
 
@@ -227,19 +246,23 @@ $$($(1)_DIR)/%.o: %.cpp $$(FLAGS)/$(1)-compile
 	@mkdir -p $$(@D)
 	$$(CXX) $$(OBJECT_CPPFLAGS) $$(CPPFLAGS) $$(PROJECT_CXXFLAGS) $$($(1)_CXXFLAGS) -MMD -MP \
 		-c -o $$@ $$<
+	$$(FORGET_STALE)
 
 $$($(1)_DIR)/wordlist: $$($(1)_DIR)/main.o $$($(1)_PROG_OBJS) $$(FLAGS)/$(1)-link
 	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_LDFLAGS) -o $$@ $$(filter %.o,$$^) $$(LDLIBS)
+	$$(FORGET_STALE)
 
 $$($(1)_DIR)/list_tests: $$(LIST_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o) $$(FLAGS)/$(1)-link \
 		$$(FLAGS)/gtest
 	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$(filter %.o,$$^) \
 		$$(GTEST_MAIN_LIBS) $$(LDLIBS)
+	$$(FORGET_STALE)
 
 $$($(1)_DIR)/process_tests: $$(PROCESS_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o) \
 		$$(FLAGS)/$(1)-link $$(FLAGS)/gtest
 	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$(filter %.o,$$^) \
 		$$(GTEST_LIBS) $$(LDLIBS)
+	$$(FORGET_STALE)
 
 $$($(1)_DIR)/tests/%.o: OBJECT_CPPFLAGS += $$(GTEST_CFLAGS)
 $$($(1)_DIR)/tests/%.o: $$(FLAGS)/gtest
