@@ -39,9 +39,18 @@
 #                       that they can override them; any LDFLAGS, even an
 #                       empty one, gives a dynamic link
 #   WERROR=1            make the compilers' warnings errors
+#   STRICT=1            make test, check and installcheck fail each test
+#                       case that cannot run here, rather than skip it
 #   GTEST_FLAGS=--gtest_brief=1
 #                       what make test passes to the test binaries
 #   BENCH_RUNS=400      the timed runs of each command in make bench
+
+# The project's files are named relative to its own directory, which must
+# be the one make runs in.
+ifneq ($(realpath $(dir $(lastword $(MAKEFILE_LIST)))),$(realpath $(CURDIR)))
+$(error run make in the project's directory: \
+	make -C '$(patsubst %/,%,$(dir $(lastword $(MAKEFILE_LIST))))')
+endif
 
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
@@ -62,6 +71,12 @@ CXXFLAGS ?= -O2 -g
 LDFLAGS ?= -static -Wl,--gc-sections
 
 BUILD ?= build
+# Make splits its file names on blanks, so no path of the build could hold one.
+ifeq ($(strip $(BUILD)),)
+$(error BUILD is empty: give it the build directory)
+else ifneq ($(words $(BUILD)),1)
+$(error BUILD holds a blank: '$(BUILD)'; give it a path without one)
+endif
 PROG := $(BUILD)/wordlist
 # The in-process tests, of the source; the process tests, of an executable.
 LIST_TESTS := $(BUILD)/list_tests
@@ -166,6 +181,13 @@ test: $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
 help:
 	@sed -n -e '/^[^#]/q' -e 's/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
 
+# Under STRICT=1 a test case that cannot run here fails, saying why,
+# instead of being skipped. The test binaries read it from the environment.
+ifneq ($(filter-out 0 1,$(STRICT)),)
+$(error STRICT is 1, 0 or nothing, not '$(STRICT)')
+endif
+test sanitize installcheck: export WORDLIST_TESTS_STRICT = $(STRICT)
+
 # --- recorded flags -----------------------------------------------------
 # $(call record,NAME): the rule for $(FLAGS)/NAME, which holds the value of
 # NAME_RECORD. It is rewritten only when that value changes, so what
@@ -228,8 +250,8 @@ memcheck_DIR := $(MEMCHECK)
 memcheck_CXXFLAGS := -O0 -g
 memcheck_LDFLAGS :=
 
-LIST_TEST_SOURCES := tests/list_test.cpp tests/failing_new.cpp
-PROCESS_TEST_SOURCES := tests/process_test.cpp tests/process.cpp
+LIST_TEST_SOURCES := tests/list_test.cpp tests/failing_new.cpp tests/scratch.cpp
+PROCESS_TEST_SOURCES := tests/process_test.cpp tests/process.cpp tests/scratch.cpp
 
 # $(call build_rules,NAME): the objects, the executable and the test binaries
 # of build NAME, each remade when the flags it is built with change. The
@@ -297,9 +319,9 @@ outofmemory: $(MEMCHECK)/wordlist $(FAILING_MALLOC)
 
 # A source or a script added to the project goes in one of these lists,
 # which the analysers and the format check read.
-SOURCES := main.cpp $(LIST_TEST_SOURCES) $(PROCESS_TEST_SOURCES) \
+SOURCES := main.cpp $(sort $(LIST_TEST_SOURCES) $(PROCESS_TEST_SOURCES)) \
 	tests/failing_malloc.cpp tests/asan_defaults.cpp bench/timeit.cpp bench/floor.cpp
-HEADERS := tests/failing_new.h tests/process.h
+HEADERS := tests/failing_new.h tests/process.h tests/scratch.h
 SCRIPTS := .ci/run .ci/missing tests/distcheck tests/memcheck tests/outofmemory bench/run
 
 # Each analyser's verdict is kept in $(VERDICTS), as a file made when it

@@ -12,13 +12,13 @@
 #include <tuple>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "failing_new.h"
+#include "scratch.h"
 
 // Built with AddressSanitizer (g++ says so by a macro, clang++ by a
 // feature), the test has LeakSanitizer to tell about the entry's nodes.
@@ -107,26 +107,14 @@ testing::AssertionResult SameBytes(const char *actualExpr, const char *expectedE
            << shown(expected);
 }
 
-// The directory for scratch files: TMPDIR, or /tmp when that is not set.
-std::string scratchDirectory()
-{
-    const char *dir = std::getenv("TMPDIR");
-    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
-}
-
 // An unlinked scratch file, closed when it goes out of scope.
 class ScratchFile {
 public:
-    ScratchFile()
+    ScratchFile() : fd_(makeScratchFile())
     {
-        std::string path = scratchDirectory() + "/wordlist-test-XXXXXX";
-        fd_ = mkostemp(path.data(), O_CLOEXEC);
         if (fd_ < 0) {
-            ADD_FAILURE() << "cannot make a file in " << scratchDirectory() << ": "
-                          << std::strerror(errno);
-            return;
+            ADD_FAILURE() << whyNoScratchFile(errno);
         }
-        unlink(path.c_str());
     }
     ~ScratchFile()
     {
@@ -138,19 +126,10 @@ public:
     ScratchFile &operator=(const ScratchFile &) = delete;
 
     int fd() const { return fd_; }
-    std::string text() const
-    {
-        std::string data;
-        char buf[4096];
-        ssize_t n;
-        while (fd_ >= 0 && (n = pread(fd_, buf, sizeof buf, static_cast<off_t>(data.size()))) > 0) {
-            data.append(buf, static_cast<std::size_t>(n));
-        }
-        return data;
-    }
+    std::string text() const { return fd_ >= 0 ? readFromStart(fd_) : ""; }
 
 private:
-    int fd_ = -1;
+    int fd_;
 };
 
 // A stream buffer whose every write fails and leaves errno alone.

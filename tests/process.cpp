@@ -2,9 +2,9 @@
 // to test from WORDLIST.
 
 #include "process.h"
+#include "scratch.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include <elf.h>
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -33,37 +34,50 @@
 
 namespace {
 
+// The executable under test, from WORDLIST: an absolute path.
 std::string executable;
 
 // How long a run may take before it counts as hung and is killed.
 constexpr std::chrono::seconds kDeadline{10};
 
-// The audit architecture of the system calls this build makes, which the
-// close filter must match, or 0 where the filter knows none.
-constexpr std::uint32_t kAuditArch =
-#if defined(__x86_64__) && defined(__ILP32__)
-    0; // x32 marks its calls' numbers with a flag the filter does not look for
-#elif defined(__x86_64__)
-    AUDIT_ARCH_X86_64;
-#elif defined(__i386__)
-    AUDIT_ARCH_I386;
-#elif defined(__aarch64__) && !defined(__AARCH64EB__)
-    AUDIT_ARCH_AARCH64;
-#elif defined(__arm__) && !defined(__ARMEB__)
-    AUDIT_ARCH_ARM;
+// An ABI whose system calls the close filter matches: its name, how an
+// executable of it is marked, and how its calls reach seccomp.
+struct Abi {
+    const char *name;
+    unsigned elfMachine;
+    unsigned char elfClass;
+    std::uint32_t auditArch;
+    std::uint32_t closeNumber; // close's number in the kernel's table for the ABI
+};
+
+// Every ABI the kernel of a machine like this one may run natively: the
+// one these tests are built for, and the others beside it, so that the
+// program under test may be of any of them (an i386 program on x86-64, or
+// the other way round). Empty where the filter knows none.
+const std::vector<Abi> kAbis = {
+#if defined(__x86_64__) || defined(__i386__)
+    {"x86-64", EM_X86_64, ELFCLASS64, AUDIT_ARCH_X86_64, 3},
+    // x32's calls come as x86-64's, their numbers marked with a flag.
+    {"x32", EM_X86_64, ELFCLASS32, AUDIT_ARCH_X86_64, 0x40000000U | 3U},
+    {"i386", EM_386, ELFCLASS32, AUDIT_ARCH_I386, 6},
+#elif (defined(__aarch64__) && !defined(__AARCH64EB__)) || (defined(__arm__) && !defined(__ARMEB__))
+    {"arm64", EM_AARCH64, ELFCLASS64, AUDIT_ARCH_AARCH64, 57},
+    {"armhf/armel", EM_ARM, ELFCLASS32, AUDIT_ARCH_ARM, 6},
 #elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    AUDIT_ARCH_PPC64LE;
-#elif defined(__powerpc64__)
-    AUDIT_ARCH_PPC64;
-#elif defined(__s390x__)
-    AUDIT_ARCH_S390X;
-#elif defined(__riscv) && __riscv_xlen == 64
-    AUDIT_ARCH_RISCV64;
-#elif defined(__loongarch64) && defined(AUDIT_ARCH_LOONGARCH64)
-    AUDIT_ARCH_LOONGARCH64;
-#else
-    0;
+    {"ppc64el", EM_PPC64, ELFCLASS64, AUDIT_ARCH_PPC64LE, 6},
+#elif defined(__powerpc__)
+    {"ppc64", EM_PPC64, ELFCLASS64, AUDIT_ARCH_PPC64, 6},
+    {"powerpc", EM_PPC, ELFCLASS32, AUDIT_ARCH_PPC, 6},
+#elif defined(__s390__)
+    {"s390x", EM_S390, ELFCLASS64, AUDIT_ARCH_S390X, 6},
+    {"s390", EM_S390, ELFCLASS32, AUDIT_ARCH_S390, 6},
+#elif defined(__riscv)
+    {"riscv64", EM_RISCV, ELFCLASS64, AUDIT_ARCH_RISCV64, 57},
+    {"riscv32", EM_RISCV, ELFCLASS32, AUDIT_ARCH_RISCV32, 57},
+#elif defined(__loongarch64) && defined(AUDIT_ARCH_LOONGARCH64) && defined(EM_LOONGARCH)
+    {"loong64", EM_LOONGARCH, ELFCLASS64, AUDIT_ARCH_LOONGARCH64, 57},
 #endif
+};
 
 // Where the low 32 bits of a system call's first argument are.
 constexpr std::uint32_t kFirstArgLowHalf =
@@ -114,23 +128,26 @@ struct Pair {
     Fd read, write;
 };
 
-Pair makePipe()
+// The pair of descriptors that a call made, or none when it failed.
+Pair pairFrom(int result, const int (&fds)[2])
 {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
+    if (result != 0) {
         return {};
     }
     return {Fd(fds[0]), Fd(fds[1])};
+}
+
+Pair makePipe()
+{
+    int fds[2];
+    return pairFrom(pipe2(fds, O_CLOEXEC), fds);
 }
 
 // A connected pair that keeps the boundaries of each write.
 Pair makePacketPair()
 {
     int fds[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
-        return {};
-    }
-    return {Fd(fds[0]), Fd(fds[1])};
+    return pairFrom(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), fds);
 }
 
 // A pseudo-terminal: the master end to keep, the slave end for the child.
@@ -157,17 +174,6 @@ bool keepStandardDescriptorsOpen()
         }
     }
     return true;
-}
-
-std::string readAll(int fd)
-{
-    std::string data;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) {
-        data.append(buf, static_cast<std::size_t>(n));
-    }
-    return data;
 }
 
 // The descriptors of one run: the ends the child gets as its standard ones
@@ -207,14 +213,16 @@ bool setUpStdin(In in, Descriptors &d)
     return d.childIn.get() >= 0 && d.keepIn.get() >= 0;
 }
 
-bool setUpStdout(Out out, Descriptors &d)
+// Sets up the child's standard output; returns why that failed, or "".
+std::string setUpStdout(Out out, Descriptors &d)
 {
+    auto whyUnless = [](bool ok) { return ok ? std::string() : std::strerror(errno); };
     Pair p;
     switch (out) {
     case Out::Pipe:
         p = makePipe();
         break;
-    case Out::Packets:
+    case Out::Socket:
         p = makePacketPair();
         d.outKeepsWrites = true;
         break;
@@ -224,29 +232,25 @@ bool setUpStdout(Out out, Descriptors &d)
     case Out::PipeWithoutReader:
         // The read end closes here, before the child starts.
         d.childOut = makePipe().write;
-        return d.childOut.get() >= 0;
-    case Out::File: {
-        // Unlinked at once, so no early return leaves it behind; readOut is
-        // a second descriptor on it.
-        std::string path = scratchDirectory() + "/wordlist-test-XXXXXX";
-        d.childOut = Fd(mkostemp(path.data(), O_CLOEXEC));
+        return whyUnless(d.childOut.get() >= 0);
+    case Out::File:
+        // Read, once the child is gone, through a second descriptor.
+        d.childOut = Fd(makeScratchFile());
         if (d.childOut.get() < 0) {
-            return false;
+            return whyNoScratchFile(errno);
         }
-        d.readOut = Fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        d.readOut = Fd(fcntl(d.childOut.get(), F_DUPFD_CLOEXEC, 0));
         d.readOutAtEnd = true;
-        unlink(path.c_str());
-        return d.readOut.get() >= 0;
-    }
+        return whyUnless(d.readOut.get() >= 0);
     case Out::DevFull:
         d.childOut = Fd(open("/dev/full", O_WRONLY | O_CLOEXEC));
-        return d.childOut.get() >= 0;
+        return whyUnless(d.childOut.get() >= 0);
     case Out::Closed:
-        return true;
+        return "";
     }
     d.readOut = std::move(p.read);
     d.childOut = std::move(p.write);
-    return d.readOut.get() >= 0 && d.childOut.get() >= 0;
+    return whyUnless(d.readOut.get() >= 0 && d.childOut.get() >= 0);
 }
 
 sock_filter statement(unsigned code, std::uint32_t k)
@@ -260,25 +264,32 @@ sock_filter jumpIfEqual(std::uint32_t k, std::uint8_t ifTrue, std::uint8_t ifFal
 }
 
 // A seccomp program under which close(1) fails with err, leaving the
-// descriptor open, and every other system call goes through. It stands for
-// a file system that reports a lost write only when the file is closed.
-using CloseFilter = std::array<sock_filter, 9>;
+// descriptor open, in each ABI of kAbis, and every other system call goes
+// through. It stands for a file system that reports a lost write only when
+// the file is closed.
+using CloseFilter = std::vector<sock_filter>;
 
 CloseFilter failingCloseOfStdout(int err)
 {
     constexpr unsigned load = BPF_LD | BPF_W | BPF_ABS;
-    return {
-        statement(load, offsetof(seccomp_data, arch)),
-        jumpIfEqual(kAuditArch, 1, 0),
-        statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        statement(load, offsetof(seccomp_data, nr)),
-        jumpIfEqual(__NR_close, 0, 3),
-        statement(load, kFirstArgLowHalf),
-        jumpIfEqual(STDOUT_FILENO, 0, 1),
-        statement(BPF_RET | BPF_K,
-                  SECCOMP_RET_ERRNO | (static_cast<unsigned>(err) & SECCOMP_RET_DATA)),
-        statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
+    CloseFilter filter;
+    // One block for each ABI; each test that does not match jumps to the
+    // start of the next block.
+    for (const Abi &abi : kAbis) {
+        const CloseFilter block = {
+            statement(load, offsetof(seccomp_data, arch)),
+            jumpIfEqual(abi.auditArch, 0, 5),
+            statement(load, offsetof(seccomp_data, nr)),
+            jumpIfEqual(abi.closeNumber, 0, 3),
+            statement(load, kFirstArgLowHalf),
+            jumpIfEqual(STDOUT_FILENO, 0, 1),
+            statement(BPF_RET | BPF_K,
+                      SECCOMP_RET_ERRNO | (static_cast<unsigned>(err) & SECCOMP_RET_DATA)),
+        };
+        filter.insert(filter.end(), block.begin(), block.end());
+    }
+    filter.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    return filter;
 }
 
 // Installs the close filter in this process; returns the step that failed,
@@ -336,17 +347,17 @@ std::vector<std::string> environmentFor(const Invocation &inv)
 
 // Forks and runs the executable with the child's ends as its standard
 // descriptors; returns its pid, or -1 with errno set.
-pid_t start(const Invocation &inv, const Descriptors &d, int report)
+pid_t start(const std::string &path, const Invocation &inv, const Descriptors &d, int report)
 {
     // Everything is allocated before the fork: the child may only make
     // async-signal-safe calls until it has exec'd.
-    std::vector<std::string> argStrings{executable};
+    std::vector<std::string> argStrings{path};
     argStrings.insert(argStrings.end(), inv.args.begin(), inv.args.end());
     std::vector<char *> argv = pointersTo(argStrings);
     std::vector<std::string> envStrings = environmentFor(inv);
     std::vector<char *> envp = pointersTo(envStrings);
     CloseFilter filter = failingCloseOfStdout(inv.closeStdoutError);
-    const sock_fprog closeFilter{filter.size(), filter.data()};
+    const sock_fprog closeFilter{static_cast<unsigned short>(filter.size()), filter.data()};
 
     const pid_t pid = fork();
     if (pid != 0) {
@@ -461,24 +472,12 @@ void collect(pid_t pid, const Descriptors &d, Result &result)
     }
 
     if (d.readOutAtEnd) {
-        result.out = readAll(d.readOut.get());
+        result.out = readFromStart(d.readOut.get());
     }
 }
 
-} // namespace
-
-void setExecutable(const std::string &path)
-{
-    executable = path;
-}
-
-std::string scratchDirectory()
-{
-    const char *dir = std::getenv("TMPDIR");
-    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
-}
-
-Result run(const Invocation &inv)
+// Runs the executable at path, an absolute one, as run() does.
+Result runAt(const std::string &path, const Invocation &inv)
 {
     Result result;
     auto failed = [&](const char *what) {
@@ -492,8 +491,9 @@ Result run(const Invocation &inv)
     if (!setUpStdin(inv.in, d)) {
         return failed("setting up the child's standard input");
     }
-    if (!setUpStdout(inv.out, d)) {
-        return failed("setting up the child's standard output");
+    if (const std::string why = setUpStdout(inv.out, d); !why.empty()) {
+        result.harnessError = "setting up the child's standard output failed: " + why;
+        return result;
     }
     Pair err = makePacketPair();
     d.readErr = std::move(err.read);
@@ -505,7 +505,7 @@ Result run(const Invocation &inv)
     if (report.read.get() < 0) {
         return failed("making the pipe for the child's report");
     }
-    const pid_t pid = start(inv, d, report.write.get());
+    const pid_t pid = start(path, inv, d, report.write.get());
     if (pid < 0) {
         return failed("fork");
     }
@@ -519,6 +519,13 @@ Result run(const Invocation &inv)
         collect(pid, d, result);
     }
     return result;
+}
+
+} // namespace
+
+Result run(const Invocation &inv)
+{
+    return runAt(executable, inv);
 }
 
 std::string exited(int status)
@@ -552,18 +559,55 @@ std::string howItEnded(const Result &r)
 
 namespace {
 
+// The names of the ABIs in kAbis, as a list for a message.
+std::string abiNames()
+{
+    std::string names;
+    for (const Abi &abi : kAbis) {
+        names += (names.empty() ? "" : ", ") + std::string(abi.name);
+    }
+    return names;
+}
+
+// Why the close filter cannot match the executable's system calls, or
+// nothing when it can: its ELF header marks an ABI that is not in kAbis.
+// A file that is no ELF executable (a script) runs an interpreter of the
+// machine's, which the filter matches.
+std::optional<std::string> whyAbiUnmatched()
+{
+    unsigned char ident[EI_NIDENT + 4] = {};
+    const Fd file(open(executable.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0 || read(file.get(), ident, sizeof ident) != sizeof ident ||
+        std::memcmp(ident, ELFMAG, SELFMAG) != 0) {
+        return std::nullopt;
+    }
+    // e_machine follows e_ident and e_type, in the file's byte order.
+    const bool little = ident[EI_DATA] == ELFDATA2LSB;
+    const unsigned low = ident[EI_NIDENT + (little ? 2 : 3)];
+    const unsigned high = ident[EI_NIDENT + (little ? 3 : 2)];
+    const unsigned machine = high << 8U | low;
+    for (const Abi &abi : kAbis) {
+        const bool abiLittle = (abi.auditArch & __AUDIT_ARCH_LE) != 0;
+        if (abi.elfMachine == machine && abi.elfClass == ident[EI_CLASS] && abiLittle == little) {
+            return std::nullopt;
+        }
+    }
+    return "the program is a " + std::string(ident[EI_CLASS] == ELFCLASS64 ? "64" : "32") +
+           "-bit " + (little ? "little" : "big") + "-endian ELF executable for machine " +
+           std::to_string(machine) + ", an ABI the close filter does not know (it knows " +
+           (kAbis.empty() ? std::string("none for this machine") : abiNames()) + ")";
+}
+
 // Why close(1) cannot be made to fail here, or nothing when it can.
 std::optional<std::string> whyCloseCannotFail()
 {
-    // Which it is depends on the machine the test is built for.
-    // cppcheck-suppress knownConditionTrueFalse
-    if (kAuditArch == 0) {
-        return "the close filter knows no audit architecture for the one this test is built for";
+    if (auto why = whyAbiUnmatched()) {
+        return why;
     }
     // Asked once, of a child that installs the filter and exits.
     static const std::optional<std::string> why = []() -> std::optional<std::string> {
         CloseFilter filter = failingCloseOfStdout(EIO);
-        const sock_fprog prog{filter.size(), filter.data()};
+        const sock_fprog prog{static_cast<unsigned short>(filter.size()), filter.data()};
         const pid_t pid = fork();
         if (pid == 0) {
             _exit(installCloseFilter(prog) == nullptr ? 0 : errno);
@@ -624,27 +668,34 @@ std::optional<std::string> whyUnavailable(const Invocation &inv)
     return std::nullopt;
 }
 
+bool strict()
+{
+    static const bool isStrict = [] {
+        const char *setting = std::getenv("WORDLIST_TESTS_STRICT");
+        return setting != nullptr && std::strcmp(setting, "1") == 0;
+    }();
+    return isStrict;
+}
+
 namespace {
 
-// Why path is no executable to test, or "" when it is one.
-std::string whyNotExecutable(const char *path, std::string &resolved)
+// Why the file at path, resolved, is no executable to test, or "" when it
+// is one.
+std::string whyNotExecutable(const std::string &path)
 {
-    char buf[PATH_MAX];
     struct stat st {};
-    if (realpath(path, buf) == nullptr || stat(buf, &st) != 0) {
+    if (stat(path.c_str(), &st) != 0) {
         return std::strerror(errno);
     }
     if (!S_ISREG(st.st_mode)) {
         return "not a regular file";
     }
-    if (access(buf, X_OK) != 0) {
+    if (access(path.c_str(), X_OK) != 0) {
         return std::strerror(errno);
     }
     // A file the kernel cannot run (text without #!, another machine's
     // code) passes the checks above: run it once to see.
-    resolved = buf;
-    setExecutable(resolved);
-    const Result r = run(Invocation{});
+    const Result r = runAt(path, Invocation{});
     if (!r.harnessError.empty()) {
         return "cannot be run: " + r.harnessError;
     }
@@ -668,12 +719,13 @@ int main(int argc, char **argv)
         std::cerr << "process_tests: WORDLIST is empty" << hint;
         return 1;
     }
-    std::string resolved;
-    const std::string why = whyNotExecutable(path, resolved);
+    char resolved[PATH_MAX];
+    const std::string why =
+        realpath(path, resolved) == nullptr ? std::strerror(errno) : whyNotExecutable(resolved);
     if (!why.empty()) {
         std::cerr << "process_tests: WORDLIST=" << path << ": " << why << '\n';
         return 1;
     }
-    setExecutable(resolved);
+    executable = resolved;
     return RUN_ALL_TESTS();
 }

@@ -11,10 +11,10 @@
 // What the child's standard input is.
 enum class In { Inherit, Closed, OpenPipe, Terminal };
 
-// What the child's standard output is. Packets is a SOCK_SEQPACKET socket,
+// What the child's standard output is. Socket is a SOCK_SEQPACKET socket,
 // which keeps the boundaries of the child's writes; Terminal a
 // pseudo-terminal, which turns a line feed into the terminal's line ending.
-enum class Out { Pipe, Packets, File, Terminal, DevFull, Closed, PipeWithoutReader };
+enum class Out { Pipe, Socket, File, Terminal, DevFull, Closed, PipeWithoutReader };
 
 enum class Sigpipe { Default, Ignored };
 
@@ -33,16 +33,13 @@ struct Result {
     bool hung = false;
     int waitStatus = 0;
     std::string out;
-    std::vector<std::string> outWrites; // out as the child wrote it, one write each (Packets)
+    std::vector<std::string> outWrites; // out as the child wrote it, one write each (Socket)
     std::string err;
     std::vector<std::string> errWrites; // err as the child wrote it, one write each
 };
 
-// Sets the executable that run() starts: an absolute path.
-void setExecutable(const std::string &path);
-
-// Runs the executable, collecting its output until it ends or a deadline
-// passes; a hung child is killed and the result marked.
+// Runs the executable under test, the one WORDLIST names, collecting its output until it ends or a
+// deadline passes; a hung child is killed and the result marked.
 Result run(const Invocation &inv);
 
 // How the run ended, as a sentence: "exited 0", "killed by SIGPIPE", or
@@ -56,7 +53,20 @@ std::string killedBy(int signal);
 // descriptor that stays closed, a pseudo-terminal.
 std::optional<std::string> whyUnavailable(const Invocation &inv);
 
-// The directory for scratch files: TMPDIR, or /tmp when that is not set.
-std::string scratchDirectory();
+// Whether a case that cannot run here fails rather than being skipped:
+// WORDLIST_TESTS_STRICT=1 in the environment, as make's STRICT=1 sets it.
+bool strict();
+
+// Ends the running case when this machine cannot give inv what it needs:
+// skipped, saying why, or failed under strict().
+#define SKIP_IF_UNAVAILABLE(inv)                                                                   \
+    do {                                                                                           \
+        if (const std::optional<std::string> whyNot = whyUnavailable(inv)) {                       \
+            if (strict()) {                                                                        \
+                FAIL() << "cannot run here, and strict runs skip nothing: " << *whyNot;            \
+            }                                                                                      \
+            GTEST_SKIP() << *whyNot;                                                               \
+        }                                                                                          \
+    } while (false)
 
 #endif

@@ -66,7 +66,7 @@ const char *nameOf(Out out)
     switch (out) {
     case Out::Pipe:
         return "Pipe";
-    case Out::Packets:
+    case Out::Socket:
         return "Socket";
     case Out::File:
         return "File";
@@ -93,13 +93,11 @@ TEST_P(Output, IsTheExactLineInOneWriteAndExitStatusZero)
 {
     Invocation inv = std::get<0>(GetParam()).inv;
     inv.out = std::get<1>(GetParam());
-    if (auto why = whyUnavailable(inv)) {
-        GTEST_SKIP() << *why;
-    }
+    SKIP_IF_UNAVAILABLE(inv);
     const Result r = run(inv);
     ASSERT_EQ(r.harnessError, "") << "the harness failed";
     EXPECT_EQ(howItEnded(r), exited(0));
-    if (inv.out == Out::Packets) {
+    if (inv.out == Out::Socket) {
         // One write keeps the line whole among other writers of the same
         // pipe or O_APPEND file.
         EXPECT_EQ(r.outWrites, std::vector<std::string>{kLine}) << "the writes to standard output";
@@ -122,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                         OutputCase{"StdinClosed", withStdin(In::Closed)},
                         OutputCase{"StdinPipeHeldOpen", withStdin(In::OpenPipe)},
                         OutputCase{"StdinTerminal", withStdin(In::Terminal)}),
-        testing::Values(Out::Pipe, Out::Packets, Out::File, Out::Terminal)),
+        testing::Values(Out::Pipe, Out::Socket, Out::File, Out::Terminal)),
     [](const testing::TestParamInfo<Output::ParamType> &p) {
         return std::string(std::get<0>(p.param).name) + "To" + nameOf(std::get<1>(p.param));
     });
@@ -155,9 +153,7 @@ TEST_P(WriteError, IsReportedInOneWriteWithExitStatusOne)
     inv.out = GetParam().out;
     inv.sigpipe = GetParam().sigpipe;
     inv.closeStdoutError = GetParam().closeError;
-    if (auto why = whyUnavailable(inv)) {
-        GTEST_SKIP() << *why;
-    }
+    SKIP_IF_UNAVAILABLE(inv);
     const Result r = run(inv);
     ASSERT_EQ(r.harnessError, "") << "the harness failed";
     EXPECT_EQ(howItEnded(r), exited(1));
