@@ -1,7 +1,8 @@
-// A malloc that fails on demand, preloaded into a dynamically linked
-// wordlist by tests/outofmemory. It stands in front of the C library's
-// allocator, so it reaches every allocation of the process: the C++
-// runtime's start-up, operator new and the C library's own.
+// A malloc that fails on demand, and a close of standard output that can
+// too, preloaded into a dynamically linked wordlist by tests/outofmemory.
+// It stands in front of the C library's allocator, so it reaches every
+// allocation of the process: the C++ runtime's start-up, operator new and
+// the C library's own.
 //
 // FAILING_MALLOC says what it does:
 //   "at N"    the Nth call fails, the others succeed;
@@ -10,11 +11,17 @@
 //   "count"   nothing fails; at exit the number of calls is written on
 //             standard error.
 // Anything else, or nothing, makes it count silently.
+//
+// FAILING_CLOSE=N makes close(1) fail with error number N and leave the
+// descriptor open, as a file system that reports a lost write only at
+// close does; other closes go through.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // The C library's own allocator, under the names it exports for wrappers.
@@ -102,4 +109,14 @@ extern "C" void *calloc(std::size_t nmemb, std::size_t size)
 extern "C" void *realloc(void *ptr, std::size_t size)
 {
     return fails(size) ? nullptr : __libc_realloc(ptr, size);
+}
+
+extern "C" int close(int fd)
+{
+    const char *setting = std::getenv("FAILING_CLOSE");
+    if (fd == STDOUT_FILENO && setting != nullptr) {
+        errno = static_cast<int>(std::strtol(setting, nullptr, 10));
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_close, fd));
 }
