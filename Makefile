@@ -138,13 +138,14 @@ TOOLS_manlint := mandoc groff
 TOOLS_shellcheck := shellcheck
 TOOLS_check := $(foreach part,memcheck outofmemory cppcheck tidy format manlint shellcheck, \
 	$(TOOLS_$(part)))
+TOOLS_check-parts := $(TOOLS_check)
 TOOLS_bench := valgrind
 TOOLS_dist := git
 TOOLS_distcheck := git dpkg-buildflags $(TOOLS_outofmemory)
 
 # Goals that compile nothing, and goals that compile against GoogleTest.
 COMPILING_NOTHING := help clean uninstall dist cppcheck format manlint shellcheck
-GTEST_GOALS := test check sanitize installcheck distcheck tidy tidy/% $(BUILD)/%_tests \
+GTEST_GOALS := test check check-parts sanitize installcheck distcheck tidy tidy/% $(BUILD)/%_tests \
 	$(SAN)/%_tests $(BUILD)/tests/% $(SAN)/tests/%
 
 GOALS := $(or $(MAKECMDGOALS),$(.DEFAULT_GOAL))
@@ -160,7 +161,7 @@ $(error $(MISSING))
 endif
 endif
 
-.PHONY: FORCE all run test check sanitize memcheck outofmemory cppcheck tidy format manlint \
+.PHONY: FORCE all run test check check-parts sanitize memcheck outofmemory cppcheck tidy format manlint \
 	shellcheck bench install install-strip uninstall installcheck dist distcheck clean help
 
 all: $(PROG)
@@ -296,8 +297,27 @@ $(eval $(call record,gtest))
 $(foreach build,default sanitize memcheck,$(eval $(call build_rules,$(build))))
 
 # --- make check ---------------------------------------------------------
-# Under -j the parts run side by side; each fails on any finding.
-check: test sanitize memcheck outofmemory cppcheck tidy format manlint shellcheck
+# Every part runs to its end whatever the others do: a make of their own,
+# with -k, runs them, side by side under -j, each one's output kept
+# together. Each part that passes leaves a mark in $(CHECKED), so that the
+# last line can name the parts that failed; each fails on any finding.
+CHECK_PARTS := test sanitize memcheck outofmemory cppcheck tidy format manlint shellcheck
+CHECKED := $(BUILD)/checked
+
+check:
+	@rm -rf $(CHECKED)
+	@$(MAKE) --no-print-directory -k --output-sync=target check-parts || :
+	@passed=0 failed=0 names=; for part in $(CHECK_PARTS); do \
+		if [ -e $(CHECKED)/$$part ]; then passed=$$((passed + 1)); \
+		else failed=$$((failed + 1)) names="$$names $$part"; fi; \
+	done; \
+	[ -z "$$names" ] || echo "check: failed:$$names"; \
+	echo "check: $$passed passed, $$failed failed"; \
+	[ "$$failed" -eq 0 ]
+
+check-parts: $(CHECK_PARTS:%=$(CHECKED)/%)
+$(CHECK_PARTS:%=$(CHECKED)/%): $(CHECKED)/%: %
+	@mkdir -p $(@D); touch $@
 
 sanitize: $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
 	@status=0; set -x; \
