@@ -21,31 +21,14 @@ const std::string kLine = "one, two, three, four, five, \n";
 // A terminal turns the line feed into its own line ending.
 const std::string kLineOnTerminal = "one, two, three, four, five, \r\n";
 
-Invocation withArgs(std::vector<std::string> args)
-{
-    Invocation inv;
-    inv.args = std::move(args);
-    return inv;
-}
+using Strings = std::vector<std::string>;
 
-Invocation withEnv(std::vector<std::string> env)
+// The default invocation with one member set: with(&Invocation::cwd, "/").
+template <typename Member, typename Value>
+Invocation with(Member Invocation::*member, Value value)
 {
     Invocation inv;
-    inv.env = std::move(env);
-    return inv;
-}
-
-Invocation inDirectory(const char *cwd)
-{
-    Invocation inv;
-    inv.cwd = cwd;
-    return inv;
-}
-
-Invocation withStdin(In in)
-{
-    Invocation inv;
-    inv.in = in;
+    inv.*member = std::move(value);
     return inv;
 }
 
@@ -72,9 +55,14 @@ const char *nameOf(Out out)
         return "File";
     case Out::Terminal:
         return "Terminal";
-    default:
-        return "Other";
+    case Out::DevFull:
+        return "DevFull";
+    case Out::Closed:
+        return "Closed";
+    case Out::PipeWithoutReader:
+        return "PipeWithoutReader";
     }
+    return "unknown";
 }
 
 } // namespace
@@ -110,16 +98,19 @@ TEST_P(Output, IsTheExactLineInOneWriteAndExitStatusZero)
 INSTANTIATE_TEST_SUITE_P(
     Invocations, Output,
     testing::Combine(
-        testing::Values(OutputCase{"NoArguments", Invocation{}},
-                        OutputCase{"SeveralArguments", withArgs({"a", "--help", "-", "two words"})},
-                        OutputCase{"EmptyArgument", withArgs({""})},
-                        OutputCase{"NonUtf8Arguments", withArgs({"\xff\xfe", "\xc3"})},
-                        OutputCase{"EmptyEnvironment", withEnv({})},
-                        OutputCase{"OddLocale", withEnv({"LC_ALL=xx_YY.bogus", "LANG=\xff"})},
-                        OutputCase{"OtherWorkingDirectory", inDirectory("/")},
-                        OutputCase{"StdinClosed", withStdin(In::Closed)},
-                        OutputCase{"StdinPipeHeldOpen", withStdin(In::OpenPipe)},
-                        OutputCase{"StdinTerminal", withStdin(In::Terminal)}),
+        testing::Values(
+            OutputCase{"NoArguments", Invocation{}},
+            OutputCase{"SeveralArguments",
+                       with(&Invocation::args, Strings{"a", "--help", "-", "two words"})},
+            OutputCase{"EmptyArgument", with(&Invocation::args, Strings{""})},
+            OutputCase{"NonUtf8Arguments", with(&Invocation::args, Strings{"\xff\xfe", "\xc3"})},
+            OutputCase{"EmptyEnvironment", with(&Invocation::env, Strings{})},
+            OutputCase{"OddLocale",
+                       with(&Invocation::env, Strings{"LC_ALL=xx_YY.bogus", "LANG=\xff"})},
+            OutputCase{"OtherWorkingDirectory", with(&Invocation::cwd, "/")},
+            OutputCase{"StdinClosed", with(&Invocation::in, In::Closed)},
+            OutputCase{"StdinPipeHeldOpen", with(&Invocation::in, In::OpenPipe)},
+            OutputCase{"StdinTerminal", with(&Invocation::in, In::Terminal)}),
         testing::Values(Out::Pipe, Out::Socket, Out::File, Out::Terminal)),
     [](const testing::TestParamInfo<Output::ParamType> &p) {
         return std::string(std::get<0>(p.param).name) + "To" + nameOf(std::get<1>(p.param));
