@@ -5,7 +5,8 @@
 #   make run            build and run it
 #   make test           build and run the GoogleTest suite: the in-process
 #                       tests, and the process tests on $(BUILD)/wordlist
-#   make check          make test and each part below, side by side under -j:
+#   make check          make test and each part below, each run to its end
+#                       (side by side under -j), then name those that failed:
 #     make sanitize       the suite again, built with AddressSanitizer and
 #                         UndefinedBehaviorSanitizer
 #     make memcheck       the program under valgrind memcheck
@@ -16,7 +17,8 @@
 #     make manlint        the manual page through mandoc and groff
 #     make shellcheck     every shell script through shellcheck
 #   make bench          compare the cost of one run with /bin/echo's and a floor's
-#   make install        install the executable and the manual page
+#   make install        install the executable that make built and the
+#                       manual page
 #   make install-strip  the same, with the executable stripped
 #   make uninstall      remove what make install installed
 #   make installcheck   run the process tests on the installed executable
