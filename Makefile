@@ -48,10 +48,11 @@
 #   BENCH_RUNS=400      the timed runs of each command in make bench
 
 # The project's files are named relative to its own directory, which must
-# be the one make runs in.
-ifneq ($(realpath $(dir $(lastword $(MAKEFILE_LIST)))),$(realpath $(CURDIR)))
-$(error run make in the project's directory: \
-	make -C '$(patsubst %/,%,$(dir $(lastword $(MAKEFILE_LIST))))')
+# be the one make runs in. (Make splits a path with a blank, which is then
+# found nowhere and named DIR.)
+MAKEFILE_DIR := $(patsubst %/,%,$(dir $(wildcard $(lastword $(MAKEFILE_LIST)))))
+ifneq ($(realpath $(MAKEFILE_DIR)),$(realpath .))
+$(error run make in the project's directory: make -C $(if $(MAKEFILE_DIR),'$(MAKEFILE_DIR)',DIR))
 endif
 
 PREFIX ?= /usr/local
