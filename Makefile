@@ -16,16 +16,17 @@
 #     make format         every source against .clang-format
 #     make manlint        the manual page through mandoc and groff
 #     make shellcheck     every shell script through shellcheck
+#     make buildcheck     the Makefile's own promises, in a scratch copy
 #   make bench          compare the cost of one run with /bin/echo's and a floor's
-#   make install        install the executable that make built and the
-#                       manual page
+#   make install        install the executable that the last build made and
+#                       the manual page
 #   make install-strip  the same, with the executable stripped
 #   make uninstall      remove what make install installed
 #   make installcheck   run the process tests on the installed executable
 #   make dist           write wordlist-VERSION.tar.gz of the committed files
 #   make distcheck      build, test, install and uninstall that tarball as a
 #                       packager would
-#   make clean          remove $(BUILD)
+#   make clean          remove what the build made in $(BUILD)
 #   make help           print this
 #
 # Variables, on make's command line or in the environment:
@@ -33,18 +34,28 @@
 #                       default $(PREFIX)/bin, and in MAN1DIR, by default
 #                       $(MANDIR)/man1, MANDIR being $(PREFIX)/share/man
 #   DESTDIR             a staging directory that the paths above go under
+#   INSTALL=install, INSTALL_PROGRAM=$(INSTALL), INSTALL_DATA=$(INSTALL) -m 644
+#                       the commands that install the files
+#   STRIP=strip         what make install-strip strips the executable with
 #   BUILD=build         the build directory, which may be outside the source
-#                       tree; a path without blanks
+#                       tree: a path of letters, digits and / . _ - +
 #   CXX=g++             the compiler: make CXX=clang++ builds with clang
 #   CPPFLAGS, CXXFLAGS=-O2 -g, LDFLAGS=-static -Wl,--gc-sections, LDLIBS
 #                       the build's flags, put after the project's own so
 #                       that they can override them; any LDFLAGS, even an
 #                       empty one, gives a dynamic link
-#   WERROR=1            make the compilers' warnings errors
+#   PKG_CONFIG=pkg-config
+#                       what finds GoogleTest
+#   WERROR=1            make the compilers' warnings errors (0 or nothing:
+#                       not)
 #   STRICT=1            make test, check and installcheck fail each test
-#                       case that cannot run here, rather than skip it
+#                       case that cannot run here, rather than skip it (0 or
+#                       nothing: skip it)
 #   GTEST_FLAGS=--gtest_brief=1
-#                       what make test passes to the test binaries
+#                       what make test passes to the test binaries; make
+#                       check takes none, and runs every case
+#   CHECK_PARTS         on make's command line: the parts make check runs,
+#                       of those above; all of them when not given
 #   BENCH_RUNS=400      the timed runs of each command in make bench
 
 # The project's files are named relative to its own directory, which must
@@ -55,6 +66,82 @@ ifneq ($(realpath $(MAKEFILE_DIR)),$(realpath .))
 $(error run make in the project's directory: make -C $(if $(MAKEFILE_DIR),'$(MAKEFILE_DIR)',DIR))
 endif
 
+.DEFAULT_GOAL := all
+GOALS := $(or $(MAKECMDGOALS),$(.DEFAULT_GOAL))
+
+# The Makefile keeps marks of what passed; make -i would leave them after a
+# step that failed.
+ifneq ($(findstring i,$(firstword -$(MAKEFLAGS))),)
+ifneq ($(filter-out help clean uninstall,$(GOALS)),)
+$(error make -i would count a step that failed as done: run make without -i)
+endif
+endif
+
+# Make's built-in rules would find ways to make files this Makefile never
+# makes.
+MAKEFLAGS += --no-builtin-rules
+.SUFFIXES:
+
+# $(call q,TEXT): TEXT as one shell word.
+q = '$(subst ','\'',$(1))'
+
+# --- the build directory ------------------------------------------------
+# make clean removes what the build made there and nothing else, but a
+# path that a shell or make would read as more than a name is refused
+# outright, and so is one that would put the build over the source.
+BUILD ?= build
+override BUILD := $(strip $(BUILD))
+BUILD_CHARS := a b c d e f g h i j k l m n o p q r s t u v w x y z \
+	A B C D E F G H I J K L M N O P Q R S T U V W X Y Z 0 1 2 3 4 5 6 7 8 9 / . _ - +
+without = $(if $(2),$(call without,$(subst $(firstword $(2)),,$(1)),$(wordlist 2,$(words $(2)),$(2))),$(1))
+ifeq ($(BUILD),)
+$(error BUILD is empty: give it the build directory)
+else ifneq ($(words $(BUILD)),1)
+$(error BUILD holds a blank: '$(BUILD)'; give it a path without one)
+else ifneq ($(call without,$(BUILD),$(BUILD_CHARS)),)
+$(error BUILD holds '$(call without,$(BUILD),$(BUILD_CHARS))': give it a path of letters, digits and / . _ - + alone)
+endif
+
+PROG := $(BUILD)/wordlist
+# The in-process tests, of the source; the process tests, of an executable.
+LIST_TESTS := $(BUILD)/list_tests
+PROCESS_TESTS := $(BUILD)/process_tests
+# Where the flags each part was built with are recorded, the sources'
+# contents, and the analysers' verdicts.
+RECORDED := $(BUILD)/flags
+SUMS := $(BUILD)/sums
+VERDICTS := $(BUILD)/verdicts
+
+# A source or a script added to the project goes in one of these lists,
+# which the builds, the analysers and the format check read.
+LIST_TEST_SOURCES := tests/list_test.cpp tests/failing_new.cpp tests/scratch.cpp tests/run_all.cpp
+PROCESS_TEST_SOURCES := tests/process_test.cpp tests/process.cpp tests/scratch.cpp tests/run_all.cpp
+SOURCES := main.cpp $(sort $(LIST_TEST_SOURCES) $(PROCESS_TEST_SOURCES)) \
+	tests/failing_malloc.cpp tests/asan_defaults.cpp tests/noseccomp.cpp bench/timeit.cpp \
+	bench/floor.cpp
+HEADERS := tests/failing_new.h tests/process.h tests/run_all.h tests/scratch.h
+SCRIPTS := .ci/run .ci/missing build-aux/prepare tests/buildcheck tests/distcheck \
+	tests/memcheck tests/outofmemory bench/run
+INPUTS := $(SOURCES) $(HEADERS) $(SCRIPTS) .clang-tidy .clang-format wordlist.1
+
+# The install goals install what the last build made, with whatever
+# compiler and flags it was given: the values it recorded are theirs too,
+# whatever their own command line says (a packager's install step repeats
+# none of the build's, and may run as another user). What they find
+# changed since that build they do not rebuild: they stop, naming it.
+INSTALL_GOALS := install install-strip installcheck uninstall
+BUILT_WITH := $(RECORDED)/build.mk
+ifeq ($(filter-out help dist distcheck uninstall,$(GOALS)),)
+PREPARE :=
+else ifeq ($(filter-out clean help,$(GOALS)),)
+PREPARE := check
+else ifeq ($(filter-out $(INSTALL_GOALS),$(GOALS))$(wildcard $(BUILT_WITH)),$(BUILT_WITH))
+PREPARE := installed
+$(eval $(file <$(BUILT_WITH)))
+else
+PREPARE := build
+endif
+# --- the other variables ------------------------------------------------
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
 MANDIR ?= $(PREFIX)/share/man
@@ -62,9 +149,8 @@ MAN1DIR ?= $(MANDIR)/man1
 INSTALL ?= install
 INSTALL_PROGRAM ?= $(INSTALL)
 INSTALL_DATA ?= $(INSTALL) -m 644
+STRIP ?= strip
 PKG_CONFIG ?= pkg-config
-
-.DEFAULT_GOAL := all
 
 CXXFLAGS ?= -O2 -g
 # Static by default: a dynamically linked C++ program spends most of its
@@ -73,26 +159,24 @@ CXXFLAGS ?= -O2 -g
 # pages resident. Give LDFLAGS (even empty) for a dynamic link.
 LDFLAGS ?= -static -Wl,--gc-sections
 
-BUILD ?= build
-# Make splits its file names on blanks, so no path of the build could hold one.
-ifeq ($(strip $(BUILD)),)
-$(error BUILD is empty: give it the build directory)
-else ifneq ($(words $(BUILD)),1)
-$(error BUILD holds a blank: '$(BUILD)'; give it a path without one)
+# WERROR and STRICT are 1, 0 or nothing, blanks around them aside.
+override WERROR := $(strip $(WERROR))
+override STRICT := $(strip $(STRICT))
+$(foreach v,WERROR STRICT,$(if $(filter-out 0 1,$($(v)))$(word 2,$($(v))), \
+	$(error $(v) is 1, 0 or nothing, not '$($(v))')))
+
+# Scratch files go in TMPDIR, resolved once here: the scripts change
+# directory.
+ifneq ($(TMPDIR),)
+export TMPDIR := $(shell realpath -m -- $(call q,$(TMPDIR)))
 endif
-PROG := $(BUILD)/wordlist
-# The in-process tests, of the source; the process tests, of an executable.
-LIST_TESTS := $(BUILD)/list_tests
-PROCESS_TESTS := $(BUILD)/process_tests
+
 SAN := $(BUILD)/sanitize
 MEMCHECK := $(BUILD)/memcheck
 TIMEIT := $(BUILD)/timeit
 FLOOR := $(BUILD)/floor
 FAILING_MALLOC := $(BUILD)/failing_malloc.so
-# Where the flags each part was built with are recorded, and the
-# analysers' verdicts kept.
-FLAGS := $(BUILD)/flags
-VERDICTS := $(BUILD)/verdicts
+NOSECCOMP := $(BUILD)/noseccomp
 BENCH_RUNS ?= 400
 # Only the failing tests are shown, and the count. GTEST_FLAGS= shows each.
 GTEST_FLAGS ?= --gtest_brief=1
@@ -104,8 +188,9 @@ GTEST_FLAGS ?= --gtest_brief=1
 # The version is kept on the manual page's .Os line, and only there. It is
 # read only by the goals that need it, so a slip in that line stops them
 # alone.
-VERSION = $(eval VERSION := $(or $(shell sed -n 's/^\.Os wordlist //p' wordlist.1), \
-	$(error cannot read the version from the .Os line of wordlist.1)))$(VERSION)
+VERSION = $(eval VERSION := $(shell sed -n 's/^\.Os wordlist //p' wordlist.1))$(if \
+	$(filter 1,$(words $(VERSION))),$(VERSION),$(error the .Os line of wordlist.1 gives no \
+	version: it reads '.Os wordlist $(VERSION)', and a version is one word))
 DIST = wordlist-$(VERSION)
 TARBALL = $(DIST).tar.gz
 
@@ -122,11 +207,15 @@ endif
 PROJECT_CXXFLAGS := -std=c++17 $(WARNINGS)
 OBJECT_CPPFLAGS :=
 
-# The process tests have a main of their own; the others take GoogleTest's.
-GTEST_CFLAGS = $(eval GTEST_CFLAGS := $(shell $(PKG_CONFIG) --cflags gtest_main))$(GTEST_CFLAGS)
+GTEST_CFLAGS = $(eval GTEST_CFLAGS := $(shell $(PKG_CONFIG) --cflags gtest))$(GTEST_CFLAGS)
 GTEST_LIBS = $(eval GTEST_LIBS := $(shell $(PKG_CONFIG) --libs gtest))$(GTEST_LIBS)
-GTEST_MAIN_LIBS = $(eval GTEST_MAIN_LIBS := \
-	$(shell $(PKG_CONFIG) --libs gtest_main))$(GTEST_MAIN_LIBS)
+
+# $(call tool,COMMAND): which program COMMAND runs (its first word, as the
+# shell reads it), as its path and the size and time of the file that
+# resolves to, so that a verdict kept for one tool is not taken for
+# another's or an upgrade's.
+tool = $(shell c=$(call q,$(1)); eval "set -- $$c"; p=$$(command -v "$$1") && \
+	stat -L -c '%n %s %Y' "$$p")
 
 # --- what the goals need ------------------------------------------------
 # Before anything runs, everything the goals given need and this machine
@@ -139,33 +228,69 @@ TOOLS_tidy := clang-tidy
 TOOLS_format := clang-format
 TOOLS_manlint := mandoc groff
 TOOLS_shellcheck := shellcheck
-TOOLS_check := $(foreach part,memcheck outofmemory cppcheck tidy format manlint shellcheck, \
-	$(TOOLS_$(part)))
-TOOLS_check-parts := $(TOOLS_check)
+TOOLS_buildcheck := git flock
 TOOLS_bench := valgrind
 TOOLS_dist := git
 TOOLS_distcheck := git dpkg-buildflags $(TOOLS_outofmemory)
 
+# The parts of make check. CHECK_PARTS on make's command line chooses some.
+ALL_CHECK_PARTS := test sanitize memcheck outofmemory cppcheck tidy format manlint shellcheck \
+	buildcheck
+ifeq ($(origin CHECK_PARTS),command line)
+ifneq ($(filter-out $(ALL_CHECK_PARTS),$(CHECK_PARTS)),)
+$(error CHECK_PARTS names $(filter-out $(ALL_CHECK_PARTS),$(CHECK_PARTS)): the parts of make check \
+	are $(ALL_CHECK_PARTS))
+endif
+else
+CHECK_PARTS := $(ALL_CHECK_PARTS)
+endif
+TOOLS_check := flock $(foreach part,$(CHECK_PARTS),$(TOOLS_$(part)))
+TOOLS_check-parts := $(TOOLS_check)
+
 # Goals that compile nothing, and goals that compile against GoogleTest.
 COMPILING_NOTHING := help clean uninstall dist cppcheck format manlint shellcheck
-GTEST_GOALS := test check check-parts sanitize installcheck distcheck tidy tidy/% $(BUILD)/%_tests \
-	$(SAN)/%_tests $(BUILD)/tests/% $(SAN)/tests/%
+GTEST_GOALS := test check check-parts sanitize installcheck distcheck buildcheck tidy tidy/% \
+	$(BUILD)/%_tests $(SAN)/%_tests $(BUILD)/tests/% $(SAN)/tests/%
 
-GOALS := $(or $(MAKECMDGOALS),$(.DEFAULT_GOAL))
 NEEDED_TOOLS := $(sort $(foreach goal,$(GOALS),$(TOOLS_$(goal)) \
 	$(if $(filter tidy/%,$(goal)),$(TOOLS_tidy))))
 ifneq ($(filter-out $(COMPILING_NOTHING),$(GOALS))$(NEEDED_TOOLS),)
-MISSING := $(shell PKG_CONFIG='$(PKG_CONFIG)' .ci/missing --message \
+MISSING := $(shell PKG_CONFIG=$(call q,$(PKG_CONFIG)) .ci/missing --message \
 	$(if $(filter $(GTEST_GOALS),$(GOALS)),--gtest) \
-	$(if $(filter-out $(COMPILING_NOTHING),$(GOALS)),--compiler '$(firstword $(CXX))') \
-	$(NEEDED_TOOLS) || echo 'cannot run .ci/missing (it needs bash) to look for the tools')
+	$(if $(filter-out $(COMPILING_NOTHING),$(GOALS)),--compiler $(call q,$(CXX))) \
+	$(NEEDED_TOOLS) 2>&1 || echo 'cannot run .ci/missing (it needs bash) to look for the tools')
 ifneq ($(MISSING),)
 $(error $(MISSING))
 endif
 endif
 
-.PHONY: FORCE all run test check check-parts sanitize memcheck outofmemory cppcheck tidy format manlint \
-	shellcheck bench install install-strip uninstall installcheck dist distcheck clean help
+# make check runs every case: a filter or a shard of GoogleTest's would
+# leave some out.
+GTEST_SETTINGS := $(strip $(foreach v,$(filter GTEST_%,$(.VARIABLES)), \
+	$(if $(filter environment% command%,$(origin $(v))),$(v))))
+ifneq ($(filter check check-parts,$(GOALS)),)
+ifneq ($(GTEST_SETTINGS),)
+$(error make check runs every test case, but $(GTEST_SETTINGS) would choose: unset \
+	$(if $(word 2,$(GTEST_SETTINGS)),them,it), or run make test with $(if \
+	$(word 2,$(GTEST_SETTINGS)),them,it) to run a few cases)
+endif
+endif
+
+# Nothing is written before this line. Every goal that writes in $(BUILD)
+# has it checked and made ready here; see build-aux/prepare.
+ifneq ($(PREPARE),)
+PREPARED := $(shell build-aux/prepare $(PREPARE) $(BUILD) \
+	$(if $(filter installed,$(PREPARE)),main.cpp $(if $(filter installcheck,$(GOALS)), \
+	$(PROCESS_TEST_SOURCES) $(HEADERS)),$(INPUTS)) 2>&1 || echo "build-aux/prepare failed")
+ifneq ($(PREPARED),)
+$(error $(PREPARED)$(if $(filter installed,$(PREPARE)),; build it first with the values that \
+	$(BUILT_WITH) records))
+endif
+endif
+
+.PHONY: FORCE all run test check check-parts $(ALL_CHECK_PARTS) bench install install-strip \
+	uninstall installcheck dist distcheck clean help
+.DELETE_ON_ERROR:
 
 all: $(PROG)
 
@@ -174,54 +299,41 @@ all: $(PROG)
 run: $(PROG)
 	"$(PROG)"
 
-# The process tests run the executable that WORDLIST names. Both test
-# binaries run, whatever the first says, and the goal fails if either did.
-test: $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
-	@status=0; set -x; \
-	"$(LIST_TESTS)" $(GTEST_FLAGS) || status=1; \
-	WORDLIST="$(PROG)" "$(PROCESS_TESTS)" $(GTEST_FLAGS) || status=1; \
-	exit $$status
-
 help:
-	@sed -n -e '/^[^#]/q' -e 's/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+	@sed -n -e '/^$$/q' -e 's/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
 
 # Under STRICT=1 a test case that cannot run here fails, saying why,
 # instead of being skipped. The test binaries read it from the environment.
-ifneq ($(filter-out 0 1,$(STRICT)),)
-$(error STRICT is 1, 0 or nothing, not '$(STRICT)')
-endif
 test sanitize installcheck: export WORDLIST_TESTS_STRICT = $(STRICT)
 
 # --- recorded flags -----------------------------------------------------
-# $(call record,NAME): the rule for $(FLAGS)/NAME, which holds the value of
-# NAME_RECORD. It is rewritten only when that value changes, so what
+# $(call record,NAME): the rule for $(RECORDED)/NAME, which holds the value
+# of NAME_RECORD. It is rewritten only when that value changes, so what
 # depends on it is remade then, and only then.
-#
-# The install goals, given alone, keep every record there is: they install
-# what the last build made, whatever compiler and flags their own command
-# line gives (a packager's install step repeats none of the build's, and
-# may run as another user), and build only what is missing or older than
-# its sources.
-INSTALL_GOALS := install install-strip installcheck uninstall
-KEEP_RECORDS := $(if $(filter-out $(INSTALL_GOALS),$(GOALS)),,1)
 define record
 RECORDS += $(1)
-$(FLAGS)/$(1): export RECORD = $$($(1)_RECORD)
-$(FLAGS)/$(1): FORCE
-	@mkdir -p $$(@D); [ -n "$$(KEEP_RECORDS)" ] && [ -e $$@ ] || \
-	[ "$$$$RECORD" = "$$$$(cat $$@ 2>/dev/null)" ] || printf '%s\n' "$$$$RECORD" >$$@
+$(RECORDED)/$(1): export RECORD = $$($(1)_RECORD)
+$(RECORDED)/$(1): FORCE
+	@mkdir -p $$(@D); printf '%s\n' "$$$$RECORD" | cmp -s - $$@ || \
+	$$(if $$(filter installed,$$(PREPARE)),{ [ ! -e $$@ ] || { echo "$$@ differs from what" \
+		"this make would build with; build it first with the values it was built with" >&2; \
+		exit 1; }; } &&) printf '%s\n' "$$$$RECORD" >$$@
 endef
 
-# What the install goals remake, they remake with their own values. Where
-# those differ from a record kept, FORGET_STALE, a line of each recipe they
-# may run, drops that record, so that the next build goal remakes all it
-# covers rather than keep a mix.
-differ = $(subst $(1),,$(2))$(subst $(2),,$(1))
-STALE_RECORDS = $(if $(KEEP_RECORDS),$(foreach r,$(RECORDS),$(if $(wildcard $(FLAGS)/$(r)), \
-	$(if $(call differ,$(file <$(FLAGS)/$(r)),$($(r)_RECORD)),$(FLAGS)/$(r)))))
-FORGET_STALE = $(if $(STALE_RECORDS),@rm -f $(STALE_RECORDS))
+# The values the default build was made with, as the install goals read
+# them back: every $ doubled, every # escaped.
+BUILT_VARS := CXX CPPFLAGS CXXFLAGS LDFLAGS LDLIBS WERROR PKG_CONFIG
+define newline
 
-gtest_RECORD = $(GTEST_CFLAGS) | $(GTEST_LIBS) | $(GTEST_MAIN_LIBS)
+
+endef
+hash := \#
+build.mk_RECORD = $(foreach v,$(BUILT_VARS),override $(v) := $(subst \
+	$(hash),\$(hash),$(subst $$,$$$$,$($(v))))$(newline))
+$(eval $(call record,build.mk))
+
+gtest_RECORD = $(GTEST_CFLAGS) | $(GTEST_LIBS)
+COMPILER = $(eval COMPILER := $(call tool,$(CXX)))$(COMPILER)
 
 # --- the builds ---------------------------------------------------------
 # Three builds of the program, each in a directory of its own: the default
@@ -254,44 +366,43 @@ memcheck_DIR := $(MEMCHECK)
 memcheck_CXXFLAGS := -O0 -g
 memcheck_LDFLAGS :=
 
-LIST_TEST_SOURCES := tests/list_test.cpp tests/failing_new.cpp tests/scratch.cpp
-PROCESS_TEST_SOURCES := tests/process_test.cpp tests/process.cpp tests/scratch.cpp
+# $(call deps,RAW): the headers the compiler listed in RAW (its -MMD file)
+# as the records of their contents, so that what includes a header is
+# remade when its content changes, whatever its time.
+deps = awk -v sums=$(SUMS) '{ sub(/\\$$/, ""); for (i = 1; i <= NF; i++) \
+	if (NR == 1 && i == 1) printf "%s", $$i; else if ($$i !~ /^\//) printf " %s/%s", sums, $$i } \
+	END { print "" }' $(1) >$(1:.raw=) && rm $(1)
 
 # $(call build_rules,NAME): the objects, the executable and the test binaries
-# of build NAME, each remade when the flags it is built with change. The
-# compiler lists each object's headers in a .d file beside it (-MMD), read
-# back below, so a changed header remakes what includes it.
+# of build NAME, each remade when the flags it is built with change.
 define build_rules
-$(1)-compile_RECORD = $$(CXX) | $$(CPPFLAGS) | $$(PROJECT_CXXFLAGS) | $$($(1)_CXXFLAGS)
-$(1)-link_RECORD = $$(CXX) | $$($(1)_CXXFLAGS) | $$($(1)_LDFLAGS) | $$($(1)_TEST_LDFLAGS) | \
+$(1)-compile_RECORD = $$(COMPILER) | $$(CPPFLAGS) | $$(PROJECT_CXXFLAGS) | $$($(1)_CXXFLAGS)
+$(1)-link_RECORD = $$(COMPILER) | $$($(1)_CXXFLAGS) | $$($(1)_LDFLAGS) | $$($(1)_TEST_LDFLAGS) | \
 	$$(LDLIBS)
 $$(eval $$(call record,$(1)-compile))
 $$(eval $$(call record,$(1)-link))
 
-$$($(1)_DIR)/%.o: %.cpp $$(FLAGS)/$(1)-compile
+$$($(1)_DIR)/%.o: $$(SUMS)/%.cpp $$(RECORDED)/$(1)-compile
 	@mkdir -p $$(@D)
-	$$(CXX) $$(OBJECT_CPPFLAGS) $$(CPPFLAGS) $$(PROJECT_CXXFLAGS) $$($(1)_CXXFLAGS) -MMD -MP \
-		-c -o $$@ $$<
-	$$(FORGET_STALE)
+	$$(CXX) $$(OBJECT_CPPFLAGS) $$(CPPFLAGS) $$(PROJECT_CXXFLAGS) $$($(1)_CXXFLAGS) -MMD \
+		-MF $$(@:.o=.d).raw -c -o $$@ $$*.cpp
+	@$$(call deps,$$(@:.o=.d).raw)
 
-$$($(1)_DIR)/wordlist: $$($(1)_DIR)/main.o $$($(1)_PROG_OBJS) $$(FLAGS)/$(1)-link
+$$($(1)_DIR)/wordlist: $$($(1)_DIR)/main.o $$($(1)_PROG_OBJS) $$(RECORDED)/$(1)-link
 	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_LDFLAGS) -o $$@ $$(filter %.o,$$^) $$(LDLIBS)
-	$$(FORGET_STALE)
 
-$$($(1)_DIR)/list_tests: $$(LIST_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o) $$(FLAGS)/$(1)-link \
-		$$(FLAGS)/gtest
-	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$(filter %.o,$$^) \
-		$$(GTEST_MAIN_LIBS) $$(LDLIBS)
-	$$(FORGET_STALE)
-
-$$($(1)_DIR)/process_tests: $$(PROCESS_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o) \
-		$$(FLAGS)/$(1)-link $$(FLAGS)/gtest
+$$($(1)_DIR)/list_tests: $$(LIST_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o) $$(RECORDED)/$(1)-link \
+		$$(RECORDED)/gtest
 	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$(filter %.o,$$^) \
 		$$(GTEST_LIBS) $$(LDLIBS)
-	$$(FORGET_STALE)
+
+$$($(1)_DIR)/process_tests: $$(PROCESS_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o) \
+		$$(RECORDED)/$(1)-link $$(RECORDED)/gtest
+	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$(filter %.o,$$^) \
+		$$(GTEST_LIBS) $$(LDLIBS)
 
 $$($(1)_DIR)/tests/%.o: OBJECT_CPPFLAGS += $$(GTEST_CFLAGS)
-$$($(1)_DIR)/tests/%.o: $$(FLAGS)/gtest
+$$($(1)_DIR)/tests/%.o: $$(RECORDED)/gtest
 
 -include $$(wildcard $$($(1)_DIR)/*.d $$($(1)_DIR)/tests/*.d)
 endef
@@ -299,18 +410,33 @@ endef
 $(eval $(call record,gtest))
 $(foreach build,default sanitize memcheck,$(eval $(call build_rules,$(build))))
 
+# The default build's executable records what it was made with, for the
+# install goals.
+$(PROG): $(BUILT_WITH)
+
+# A record of a file's content that is missing (make clean removed it, or
+# the file is new) is made as the others are.
+$(INPUTS:%=$(SUMS)/%): $(SUMS)/%:
+	@build-aux/prepare build $(BUILD) $*
+
 # --- make check ---------------------------------------------------------
 # Every part runs to its end whatever the others do: a make of their own,
 # with -k, runs them, side by side under -j, each one's output kept
 # together. Each part that passes leaves a mark in $(CHECKED), so that the
-# last line can name the parts that failed; each fails on any finding.
-CHECK_PARTS := test sanitize memcheck outofmemory cppcheck tidy format manlint shellcheck
+# last line can name the parts that failed; each fails on any finding. One
+# check runs at a time in a build directory: a second waits for the first,
+# whose marks are its own.
 CHECKED := $(BUILD)/checked
 
 check:
-	@rm -rf $(CHECKED)
-	@$(MAKE) --no-print-directory -k --output-sync=target check-parts || :
-	@passed=0 failed=0 names=; for part in $(CHECK_PARTS); do \
+	@mkdir -p $(BUILD); exec 9>$(BUILD)/check.lock; flock -n 9 || { \
+		echo "check: another make check is running in $(BUILD); waiting for it to end"; \
+		flock 9; }; \
+	rm -rf $(CHECKED); \
+	$(if $(filter-out $(ALL_CHECK_PARTS),$(CHECK_PARTS))$(filter-out $(CHECK_PARTS),$(ALL_CHECK_PARTS)), \
+		echo "check: only the parts CHECK_PARTS names: $(CHECK_PARTS)";) \
+	$(MAKE) --no-print-directory -k --output-sync=target check-parts 9>&- || :; \
+	passed=0 failed=0 names=; for part in $(CHECK_PARTS); do \
 		if [ -e $(CHECKED)/$$part ]; then passed=$$((passed + 1)); \
 		else failed=$$((failed + 1)) names="$$names $$part"; fi; \
 	done; \
@@ -322,96 +448,113 @@ check-parts: $(CHECK_PARTS:%=$(CHECKED)/%)
 $(CHECK_PARTS:%=$(CHECKED)/%): $(CHECKED)/%: %
 	@mkdir -p $(@D); touch $@
 
-sanitize: $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
-	@status=0; set -x; \
-	UBSAN_OPTIONS=print_stacktrace=1 "$(SAN)/list_tests" $(GTEST_FLAGS) || status=1; \
-	UBSAN_OPTIONS=print_stacktrace=1 WORDLIST="$(SAN)/wordlist" "$(SAN)/process_tests" \
-		$(GTEST_FLAGS) || status=1; \
+# $(call run_tests,DIR,ENV): both test binaries of the build in DIR, the
+# process tests on its executable, each run whatever the other said; fails
+# if either did.
+run_tests = @status=0; set -x; \
+	$(2) "$(1)/list_tests" $(GTEST_FLAGS) || status=1; \
+	$(2) WORDLIST="$(1)/wordlist" "$(1)/process_tests" $(GTEST_FLAGS) || status=1; \
 	exit $$status
+
+test: $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
+	$(call run_tests,$(BUILD))
+
+# The sanitizers take the options these runs rely on from nowhere but here
+# and the executables' own defaults.
+sanitize: $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
+	$(call run_tests,$(SAN),env -u ASAN_OPTIONS -u LSAN_OPTIONS \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 
 memcheck: $(MEMCHECK)/wordlist
 	tests/memcheck $(MEMCHECK)/wordlist
 
 # The memcheck build is linked dynamically, so a preloaded malloc reaches it.
-$(FAILING_MALLOC): tests/failing_malloc.cpp $(FLAGS)/default-compile
+shim_RECORD = $(COMPILER) | $(CPPFLAGS) | $(PROJECT_CXXFLAGS)
+$(eval $(call record,shim))
+$(FAILING_MALLOC): $(SUMS)/tests/failing_malloc.cpp $(RECORDED)/shim
 	@mkdir -p $(@D)
 	$(CXX) $(CPPFLAGS) $(PROJECT_CXXFLAGS) -O2 -fPIC -shared -o $@ tests/failing_malloc.cpp
 
 outofmemory: $(MEMCHECK)/wordlist $(FAILING_MALLOC)
 	tests/outofmemory $(MEMCHECK)/wordlist $(FAILING_MALLOC)
 
-# A source or a script added to the project goes in one of these lists,
-# which the analysers and the format check read.
-SOURCES := main.cpp $(sort $(LIST_TEST_SOURCES) $(PROCESS_TEST_SOURCES)) \
-	tests/failing_malloc.cpp tests/asan_defaults.cpp bench/timeit.cpp bench/floor.cpp
-HEADERS := tests/failing_new.h tests/process.h tests/scratch.h
-SCRIPTS := .ci/run .ci/missing tests/distcheck tests/memcheck tests/outofmemory bench/run
+# The Makefile's own tests, in a scratch copy of the tree; they run
+# commands under noseccomp, which refuses to install a seccomp filter.
+$(NOSECCOMP): $(SUMS)/tests/noseccomp.cpp $(RECORDED)/shim
+	@mkdir -p $(@D)
+	$(CXX) $(CPPFLAGS) $(PROJECT_CXXFLAGS) -O2 -o $@ tests/noseccomp.cpp
+
+buildcheck: $(NOSECCOMP)
+	tests/buildcheck $(NOSECCOMP)
 
 # Each analyser's verdict is kept in $(VERDICTS), as a file made when it
-# passes, so that it runs again only on what changed since: its input, the
-# headers that includes, its configuration or its flags.
+# passes, so that it runs again only on what changed since: the content of
+# its input, of the headers that includes and of its configuration, its
+# flags, or the analyser itself.
 CPPCHECK := cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++17 --language=c++ \
 	--library=googletest --enable=warning,style,performance,portability
-cppcheck_RECORD = $(CPPCHECK)
+cppcheck_RECORD = $(CPPCHECK) | $(call tool,cppcheck)
 $(eval $(call record,cppcheck))
 
 cppcheck: $(VERDICTS)/cppcheck
-$(VERDICTS)/cppcheck: $(SOURCES) $(HEADERS) $(FLAGS)/cppcheck
-	$(CPPCHECK) $(SOURCES)
-	@mkdir -p $(@D); touch $@
+$(VERDICTS)/cppcheck: $(SOURCES:%=$(SUMS)/%) $(HEADERS:%=$(SUMS)/%) $(RECORDED)/cppcheck
+	$(CPPCHECK) $(SOURCES) && mkdir -p $(@D) && touch $@
 
 # One clang-tidy per source, so that -j runs them side by side; the checks
 # are in .clang-tidy. Its count of the warnings it found and then dropped,
 # all in system headers, is left out; its findings and status are kept. The
 # compiler lists the headers each source includes, as for the objects.
 TIDY_FLAGS = $(PROJECT_CXXFLAGS) $(GTEST_CFLAGS)
-tidy_RECORD = $(TIDY_FLAGS)
+tidy_RECORD = $(TIDY_FLAGS) | $(call tool,clang-tidy)
 $(eval $(call record,tidy))
 
 TIDY := $(SOURCES:%=tidy/%)
 .PHONY: $(TIDY)
 tidy: $(TIDY)
 $(TIDY): tidy/%: $(VERDICTS)/tidy/%
-$(VERDICTS)/tidy/%: % .clang-tidy $(FLAGS)/tidy
+$(VERDICTS)/tidy/%: $(SUMS)/% $(SUMS)/.clang-tidy $(RECORDED)/tidy
 	@echo "clang-tidy --quiet $* -- $(TIDY_FLAGS)"
 	@out=$$(clang-tidy --quiet $* -- $(TIDY_FLAGS) 2>&1); status=$$?; \
 	printf '%s' "$$out" | grep -v '^[0-9]* warnings\{0,1\} generated\.$$' >&2; \
-	exit $$status
-	@mkdir -p $(@D)
-	@$(CXX) $(TIDY_FLAGS) -MM -MP -MT $@ -MF $@.d $*
-	@touch $@
+	[ $$status -eq 0 ] && mkdir -p $(@D) && $(CXX) $(TIDY_FLAGS) -MM -MT $@ -MF $@.d.raw $* && \
+	$(call deps,$@.d.raw) && touch $@
 
 -include $(wildcard $(SOURCES:%=$(VERDICTS)/tidy/%.d))
 
+format_RECORD = $(call tool,clang-format)
+$(eval $(call record,format))
 format: $(VERDICTS)/format
-$(VERDICTS)/format: $(SOURCES) $(HEADERS) .clang-format
-	clang-format --dry-run --Werror $(SOURCES) $(HEADERS)
-	@mkdir -p $(@D); touch $@
+$(VERDICTS)/format: $(SOURCES:%=$(SUMS)/%) $(HEADERS:%=$(SUMS)/%) $(SUMS)/.clang-format \
+		$(RECORDED)/format
+	clang-format --dry-run --Werror $(SOURCES) $(HEADERS) && mkdir -p $(@D) && touch $@
 
 # Both formatters must read the page without a single warning; groff
 # reports on standard error but exits 0 all the same.
+manlint_RECORD = $(call tool,mandoc) | $(call tool,groff)
+$(eval $(call record,manlint))
 manlint: $(VERDICTS)/manlint
-$(VERDICTS)/manlint: wordlist.1
+$(VERDICTS)/manlint: $(SUMS)/wordlist.1 $(RECORDED)/manlint
 	mandoc -T lint -W warning wordlist.1
 	@echo "groff -mdoc -ww -z wordlist.1"; \
 	warnings=$$(groff -mdoc -ww -z wordlist.1 2>&1) && [ -z "$$warnings" ] || { \
-		printf '%s\n' "$$warnings" >&2; exit 1; }
-	@mkdir -p $(@D); touch $@
+		printf '%s\n' "$$warnings" >&2; exit 1; }; \
+	mkdir -p $(@D) && touch $@
 
 # Every shell script of the project, each finding of any severity failing.
+shellcheck_RECORD = $(call tool,shellcheck)
+$(eval $(call record,shellcheck))
 shellcheck: $(VERDICTS)/shellcheck
-$(VERDICTS)/shellcheck: $(SCRIPTS)
-	shellcheck $(SCRIPTS)
-	@mkdir -p $(@D); touch $@
+$(VERDICTS)/shellcheck: $(SCRIPTS:%=$(SUMS)/%) $(RECORDED)/shellcheck
+	shellcheck $(SCRIPTS) && mkdir -p $(@D) && touch $@
 
 # --- make bench ---------------------------------------------------------
-$(TIMEIT): bench/timeit.cpp $(FLAGS)/default-compile $(FLAGS)/default-link
+$(TIMEIT): $(SUMS)/bench/timeit.cpp $(RECORDED)/default-compile $(RECORDED)/default-link
 	@mkdir -p $(@D)
 	$(CXX) $(CPPFLAGS) $(PROJECT_CXXFLAGS) $(CXXFLAGS) $(LDFLAGS) -o $@ bench/timeit.cpp $(LDLIBS)
 
 # The floor is static whatever LDFLAGS says: it stands for the least any
 # program linked with this C library can cost.
-$(FLOOR): bench/floor.cpp $(FLAGS)/default-compile
+$(FLOOR): $(SUMS)/bench/floor.cpp $(RECORDED)/default-compile
 	@mkdir -p $(@D)
 	$(CXX) $(CPPFLAGS) $(PROJECT_CXXFLAGS) $(CXXFLAGS) -static -Wl,--gc-sections \
 		-o $@ bench/floor.cpp
@@ -421,13 +564,18 @@ bench: $(PROG) $(TIMEIT) $(FLOOR)
 
 # --- installing ---------------------------------------------------------
 # Every path quoted: DESTDIR, PREFIX and the directories may hold spaces.
-install: $(PROG)
-	$(INSTALL) -d "$(DESTDIR)$(BINDIR)" "$(DESTDIR)$(MAN1DIR)"
-	$(INSTALL_PROGRAM) -m 755 $(PROG) "$(DESTDIR)$(BINDIR)/wordlist"
-	$(INSTALL_DATA) wordlist.1 "$(DESTDIR)$(MAN1DIR)/wordlist.1"
+# $(call install_as,FILE,DEST,COMMAND,STRIP): FILE installed as DEST by
+# COMMAND, under a temporary name beside DEST and renamed over it only when
+# complete (and stripped, when STRIP is not empty), so that a failed
+# install (a full disk) leaves the file installed before as it was.
+install_as = tmp="$(2).new$$$$"; trap 'rm -f "$$tmp"' EXIT; \
+	$(3) $(1) "$$tmp" $(if $(strip $(4)),&& $(STRIP) "$$tmp") && mv -f "$$tmp" "$(2)"
 
-install-strip:
-	$(MAKE) INSTALL_PROGRAM='$(INSTALL_PROGRAM) -s' install
+install install-strip: $(PROG)
+	$(INSTALL) -d "$(DESTDIR)$(BINDIR)" "$(DESTDIR)$(MAN1DIR)"
+	$(call install_as,$(PROG),$(DESTDIR)$(BINDIR)/wordlist,$(INSTALL_PROGRAM) -m 755, \
+		$(filter install-strip,$@))
+	$(call install_as,wordlist.1,$(DESTDIR)$(MAN1DIR)/wordlist.1,$(INSTALL_DATA))
 
 # The directories are left: they may hold other programs' files.
 uninstall:
@@ -437,6 +585,13 @@ uninstall:
 # are left out: they test this tree's source, not what was installed.
 installcheck: $(PROCESS_TESTS)
 	WORDLIST="$(DESTDIR)$(BINDIR)/wordlist" "$(PROCESS_TESTS)" $(GTEST_FLAGS)
+
+# Given together, the install goals run one after the other, in the order
+# given, and installcheck after those that install, on what they installed.
+chain = $(if $(word 2,$(1)),$(eval $(word 2,$(1)): $(firstword $(1)))$(call \
+	chain,$(wordlist 2,$(words $(1)),$(1))))
+$(call chain,$(filter install install-strip uninstall,$(GOALS)) \
+	$(filter installcheck,$(GOALS)))
 
 # --- releasing ----------------------------------------------------------
 # The committed files, under $(DIST)/, with names, owners, modes and times
@@ -461,5 +616,28 @@ dist:
 distcheck: dist
 	MAKE='$(MAKE)' tests/distcheck $(TARBALL)
 
+# --- make clean ---------------------------------------------------------
+# What the build makes in $(BUILD), file by file, and the directories that
+# hold it; make clean removes those files, then each directory that is left
+# empty, and names each that is not.
+BUILDS := default sanitize memcheck
+OBJECTS = $(foreach b,$(BUILDS),$(patsubst %.cpp,$($(b)_DIR)/%.o,main.cpp $($(b)_PROG_OBJS:$($(b)_DIR)/%.o=%.cpp) \
+	$(LIST_TEST_SOURCES) $(PROCESS_TEST_SOURCES)))
+MADE = $(BUILD)/.wordlist-build $(BUILD)/check.lock $(OBJECTS) $(OBJECTS:.o=.d) \
+	$(foreach b,$(BUILDS),$(addprefix $($(b)_DIR)/,wordlist list_tests process_tests)) \
+	$(TIMEIT) $(FLOOR) $(FAILING_MALLOC) $(NOSECCOMP) $(RECORDS:%=$(RECORDED)/%) \
+	$(INPUTS:%=$(SUMS)/%) $(ALL_CHECK_PARTS:%=$(CHECKED)/%) $(OBJECTS:.o=.d.raw) \
+	$(addprefix $(VERDICTS)/,cppcheck format manlint shellcheck $(SOURCES:%=tidy/%) \
+		$(SOURCES:%=tidy/%.d) $(SOURCES:%=tidy/%.d.raw))
+MADE_DIRS = $(shell printf '%s\n' $(sort $(patsubst %/,%,$(dir $(MADE))) \
+	$(foreach d,$(patsubst %/,%,$(dir $(MADE))),$(call parents,$(d)))) | LC_ALL=C sort -r)
+parents = $(if $(filter-out $(BUILD) . /,$(1)),$(patsubst %/,%,$(dir $(1))) \
+	$(call parents,$(patsubst %/,%,$(dir $(1)))))
+
 clean:
-	rm -rf $(BUILD)
+	@rm -f $(foreach f,$(sort $(MADE)),$(call q,$(f))); \
+	for d in $(foreach d,$(MADE_DIRS),$(call q,$(d))); do \
+		if [ -d "$$d" ] && ! rmdir "$$d" 2>/dev/null; then \
+			echo "make clean: left $$d: it holds files that the build did not make"; \
+		fi; \
+	done

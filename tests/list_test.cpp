@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "failing_new.h"
+#include "run_all.h"
 #include "scratch.h"
 
 // Built with AddressSanitizer (g++ says so by a macro, clang++ by a
@@ -354,3 +355,9 @@ INSTANTIATE_TEST_SUITE_P(NthNode, EntryOutOfMemoryDeathTest,
                          });
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return runAllTests("list_tests");
+}

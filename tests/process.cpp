@@ -2,6 +2,7 @@
 // to test from WORDLIST.
 
 #include "process.h"
+#include "run_all.h"
 #include "scratch.h"
 
 #include <algorithm>
@@ -727,5 +728,5 @@ int main(int argc, char **argv)
         return 1;
     }
     executable = resolved;
-    return RUN_ALL_TESTS();
+    return runAllTests("process_tests");
 }
