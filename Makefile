@@ -258,7 +258,7 @@ ifneq ($(filter-out $(COMPILING_NOTHING),$(GOALS))$(NEEDED_TOOLS),)
 MISSING := $(shell PKG_CONFIG=$(call q,$(PKG_CONFIG)) .ci/missing --message \
 	$(if $(filter $(GTEST_GOALS),$(GOALS)),--gtest) \
 	$(if $(filter-out $(COMPILING_NOTHING),$(GOALS)),--compiler $(call q,$(CXX))) \
-	$(NEEDED_TOOLS) 2>&1 || echo 'cannot run .ci/missing (it needs bash) to look for the tools')
+	$(NEEDED_TOOLS) || echo 'cannot run .ci/missing (it needs bash) to look for the tools')
 ifneq ($(MISSING),)
 $(error $(MISSING))
 endif
@@ -281,7 +281,7 @@ endif
 ifneq ($(PREPARE),)
 PREPARED := $(shell build-aux/prepare $(PREPARE) $(BUILD) \
 	$(if $(filter installed,$(PREPARE)),main.cpp $(if $(filter installcheck,$(GOALS)), \
-	$(PROCESS_TEST_SOURCES) $(HEADERS)),$(INPUTS)) 2>&1 || echo "build-aux/prepare failed")
+	$(PROCESS_TEST_SOURCES) $(HEADERS)),$(INPUTS)) || echo "build-aux/prepare failed")
 ifneq ($(PREPARED),)
 $(error $(PREPARED)$(if $(filter installed,$(PREPARE)),; build it first with the values that \
 	$(BUILT_WITH) records))
