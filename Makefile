@@ -314,10 +314,10 @@ define record
 RECORDS += $(1)
 $(RECORDED)/$(1): export RECORD = $$($(1)_RECORD)
 $(RECORDED)/$(1): FORCE
-	@mkdir -p $$(@D); printf '%s\n' "$$$$RECORD" | cmp -s - $$@ || \
-	$$(if $$(filter installed,$$(PREPARE)),{ [ ! -e $$@ ] || { echo "$$@ differs from what" \
+	@mkdir -p $$(@D); printf '%s\n' "$$$$RECORD" | cmp -s - $$@ || { \
+	$$(if $$(filter installed,$$(PREPARE)),[ ! -e $$@ ] || { echo "$$@ differs from what" \
 		"this make would build with; build it first with the values it was built with" >&2; \
-		exit 1; }; } &&) printf '%s\n' "$$$$RECORD" >$$@
+		exit 1; };) printf '%s\n' "$$$$RECORD" >$$@; }
 endef
 
 # The values the default build was made with, as the install goals read
