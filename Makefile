@@ -266,7 +266,7 @@ endif
 
 # make check runs every case: a filter or a shard of GoogleTest's would
 # leave some out.
-GTEST_SETTINGS := $(strip $(foreach v,$(filter GTEST_%,$(.VARIABLES)), \
+GTEST_SETTINGS := $(sort $(foreach v,$(filter GTEST_%,$(.VARIABLES)), \
 	$(if $(filter environment% command%,$(origin $(v))),$(v))))
 ifneq ($(filter check check-parts,$(GOALS)),)
 ifneq ($(GTEST_SETTINGS),)
