@@ -56,6 +56,8 @@
 #                       check takes none, and runs every case
 #   CHECK_PARTS         on make's command line: the parts make check runs,
 #                       of those above; all of them when not given
+#   VERBOSE=1           make check shows each part's log as the part ends
+#                       (each is in $(BUILD)/logs)
 #   BENCH_RUNS=400      the timed runs of each command in make bench
 
 # The project's files are named relative to its own directory, which must
@@ -168,7 +170,8 @@ $(foreach v,WERROR STRICT,$(if $(filter-out 0 1,$($(v)))$(word 2,$($(v))), \
 # Scratch files go in TMPDIR, resolved once here: the scripts change
 # directory.
 ifneq ($(TMPDIR),)
-export TMPDIR := $(shell realpath -m -- $(call q,$(TMPDIR)))
+override TMPDIR := $(shell realpath -m -- $(call q,$(TMPDIR)))
+export TMPDIR
 endif
 
 SAN := $(BUILD)/sanitize
@@ -258,9 +261,11 @@ ifneq ($(filter-out $(COMPILING_NOTHING),$(GOALS))$(NEEDED_TOOLS),)
 MISSING := $(shell PKG_CONFIG=$(call q,$(PKG_CONFIG)) .ci/missing --message \
 	$(if $(filter $(GTEST_GOALS),$(GOALS)),--gtest) \
 	$(if $(filter-out $(COMPILING_NOTHING),$(GOALS)),--compiler $(call q,$(CXX))) \
-	$(NEEDED_TOOLS) || echo 'cannot run .ci/missing (it needs bash) to look for the tools')
-ifneq ($(MISSING),)
-$(error $(MISSING))
+	$(NEEDED_TOOLS); echo $$?)
+ifeq ($(MISSING),1)
+$(error what the goals need is missing: see above)
+else ifneq ($(MISSING),0)
+$(error cannot run .ci/missing (it needs bash) to look for the tools)
 endif
 endif
 
@@ -273,6 +278,16 @@ ifneq ($(GTEST_SETTINGS),)
 $(error make check runs every test case, but $(GTEST_SETTINGS) would choose: unset \
 	$(if $(word 2,$(GTEST_SETTINGS)),them,it), or run make test with $(if \
 	$(word 2,$(GTEST_SETTINGS)),them,it) to run a few cases)
+endif
+endif
+
+# The tests and checks make scratch files; where none can be written,
+# every one of them would blame the program.
+ifneq ($(filter test check check-parts sanitize memcheck outofmemory installcheck buildcheck \
+	distcheck,$(GOALS)),)
+SCRATCH := $(shell $(if $(TMPDIR),TMPDIR=$(call q,$(TMPDIR))) build-aux/prepare scratch)
+ifneq ($(SCRATCH),)
+$(error $(SCRATCH))
 endif
 endif
 
@@ -420,33 +435,53 @@ $(INPUTS:%=$(SUMS)/%): $(SUMS)/%:
 	@build-aux/prepare build $(BUILD) $*
 
 # --- make check ---------------------------------------------------------
-# Every part runs to its end whatever the others do: a make of their own,
-# with -k, runs them, side by side under -j, each one's output kept
-# together. Each part that passes leaves a mark in $(CHECKED), so that the
-# last line can name the parts that failed; each fails on any finding. One
-# check runs at a time in a build directory: a second waits for the first,
-# whose marks are its own.
+# Every part runs to its end whatever the others do, side by side under
+# -j, as a make of its own whose whole output goes to its log in $(LOGS);
+# one line says how it ended, as it ends, and a part that passed leaves a
+# mark in $(CHECKED). What the parts need built is made first, so that no
+# two of them build the same file at once. At the end, each part that
+# failed is named with its first failure and its log. One check runs at a
+# time in a build directory: a second waits for the first.
 CHECKED := $(BUILD)/checked
+LOGS := $(BUILD)/logs
+test_NEEDS := $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
+sanitize_NEEDS := $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
+memcheck_NEEDS := $(MEMCHECK)/wordlist
+outofmemory_NEEDS := $(MEMCHECK)/wordlist $(FAILING_MALLOC)
+buildcheck_NEEDS := $(NOSECCOMP)
+CHECK_NEEDS := $(sort $(foreach part,$(CHECK_PARTS),$($(part)_NEEDS)))
 
 check:
 	@mkdir -p $(BUILD); exec 9>$(BUILD)/check.lock; flock -n 9 || { \
 		echo "check: another make check is running in $(BUILD); waiting for it to end"; \
 		flock 9; }; \
-	rm -rf $(CHECKED); \
-	$(if $(filter-out $(ALL_CHECK_PARTS),$(CHECK_PARTS))$(filter-out $(CHECK_PARTS),$(ALL_CHECK_PARTS)), \
+	rm -rf $(CHECKED) $(LOGS); mkdir -p $(CHECKED) $(LOGS); \
+	$(if $(filter-out $(CHECK_PARTS),$(ALL_CHECK_PARTS)), \
 		echo "check: only the parts CHECK_PARTS names: $(CHECK_PARTS)";) \
+	$(if $(CHECK_NEEDS),$(MAKE) --no-print-directory -k $(CHECK_NEEDS) >$(LOGS)/build.log 2>&1 9>&- || \
+		echo "check: building what the parts need failed ($(LOGS)/build.log); the parts that" \
+			"need it say why";) \
 	$(MAKE) --no-print-directory -k --output-sync=target check-parts 9>&- || :; \
 	passed=0 failed=0 names=; for part in $(CHECK_PARTS); do \
-		if [ -e $(CHECKED)/$$part ]; then passed=$$((passed + 1)); \
-		else failed=$$((failed + 1)) names="$$names $$part"; fi; \
+		if [ -e $(CHECKED)/$$part ]; then passed=$$((passed + 1)); continue; fi; \
+		failed=$$((failed + 1)) names="$$names $$part"; \
+		echo "check: $$part failed; its first failure ($(LOGS)/$$part.log has all):"; \
+		build-aux/first-failure $(LOGS)/$$part.log | sed 's/^/    /'; \
 	done; \
 	[ -z "$$names" ] || echo "check: failed:$$names"; \
 	echo "check: $$passed passed, $$failed failed"; \
 	[ "$$failed" -eq 0 ]
 
+# VERBOSE=1 shows each part's log as it ends.
 check-parts: $(CHECK_PARTS:%=$(CHECKED)/%)
-$(CHECK_PARTS:%=$(CHECKED)/%): $(CHECKED)/%: %
-	@mkdir -p $(@D); touch $@
+$(CHECK_PARTS:%=$(CHECKED)/%): $(CHECKED)/%:
+	@$(MAKE) --no-print-directory $* >$(LOGS)/$*.log 2>&1; status=$$?; \
+	$(if $(filter 1,$(VERBOSE)),cat $(LOGS)/$*.log;) \
+	skipped=$$(sed -n 's/^\[  SKIPPED \] \([^ :]*\): .*/\1/p' $(LOGS)/$*.log | sort -u | \
+		sed -e ':a' -e 'N;s/\n/, /;ba'); \
+	if [ $$status -ne 0 ]; then echo "FAIL: $*"; \
+	elif [ -n "$$skipped" ]; then echo "PASS: $*, with cases skipped: $$skipped"; touch $@; \
+	else echo "PASS: $*"; touch $@; fi
 
 # $(call run_tests,DIR,ENV): both test binaries of the build in DIR, the
 # process tests on its executable, each run whatever the other said; fails
@@ -456,16 +491,16 @@ run_tests = @status=0; set -x; \
 	$(2) WORDLIST="$(1)/wordlist" "$(1)/process_tests" $(GTEST_FLAGS) || status=1; \
 	exit $$status
 
-test: $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
+test: $(test_NEEDS)
 	$(call run_tests,$(BUILD))
 
 # The sanitizers take the options these runs rely on from nowhere but here
 # and the executables' own defaults.
-sanitize: $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
+sanitize: $(sanitize_NEEDS)
 	$(call run_tests,$(SAN),env -u ASAN_OPTIONS -u LSAN_OPTIONS \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 
-memcheck: $(MEMCHECK)/wordlist
+memcheck: $(memcheck_NEEDS)
 	tests/memcheck $(MEMCHECK)/wordlist
 
 # The memcheck build is linked dynamically, so a preloaded malloc reaches it.
@@ -475,7 +510,7 @@ $(FAILING_MALLOC): $(SUMS)/tests/failing_malloc.cpp $(RECORDED)/shim
 	@mkdir -p $(@D)
 	$(CXX) $(CPPFLAGS) $(PROJECT_CXXFLAGS) -O2 -fPIC -shared -o $@ tests/failing_malloc.cpp
 
-outofmemory: $(MEMCHECK)/wordlist $(FAILING_MALLOC)
+outofmemory: $(outofmemory_NEEDS)
 	tests/outofmemory $(MEMCHECK)/wordlist $(FAILING_MALLOC)
 
 # The Makefile's own tests, in a scratch copy of the tree; they run
@@ -484,7 +519,7 @@ $(NOSECCOMP): $(SUMS)/tests/noseccomp.cpp $(RECORDED)/shim
 	@mkdir -p $(@D)
 	$(CXX) $(CPPFLAGS) $(PROJECT_CXXFLAGS) -O2 -o $@ tests/noseccomp.cpp
 
-buildcheck: $(NOSECCOMP)
+buildcheck: $(buildcheck_NEEDS)
 	tests/buildcheck $(NOSECCOMP)
 
 # Each analyser's verdict is kept in $(VERDICTS), as a file made when it
@@ -627,6 +662,7 @@ MADE = $(BUILD)/.wordlist-build $(BUILD)/check.lock $(OBJECTS) $(OBJECTS:.o=.d) 
 	$(foreach b,$(BUILDS),$(addprefix $($(b)_DIR)/,wordlist list_tests process_tests)) \
 	$(TIMEIT) $(FLOOR) $(FAILING_MALLOC) $(NOSECCOMP) $(RECORDS:%=$(RECORDED)/%) \
 	$(INPUTS:%=$(SUMS)/%) $(ALL_CHECK_PARTS:%=$(CHECKED)/%) $(OBJECTS:.o=.d.raw) \
+	$(ALL_CHECK_PARTS:%=$(LOGS)/%.log) $(LOGS)/build.log \
 	$(addprefix $(VERDICTS)/,cppcheck format manlint shellcheck $(SOURCES:%=tidy/%) \
 		$(SOURCES:%=tidy/%.d) $(SOURCES:%=tidy/%.d.raw))
 MADE_DIRS = $(shell printf '%s\n' $(sort $(patsubst %/,%,$(dir $(MADE))) \

@@ -1,11 +1,89 @@
 #include "run_all.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// What a crash report needs, kept where a signal handler may read it.
+const char *binary = "";
+char runningCase[512];
+struct sigaction previous[NSIG];
+
+class CaseRecorder : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &info) override
+    {
+        std::snprintf(runningCase, sizeof runningCase, "%s.%s", info.test_suite_name(),
+                      info.name());
+    }
+    // Brief output leaves skipped cases out; they are named all the same,
+    // with the reason, so that a skip is never silent.
+    void OnTestEnd(const testing::TestInfo &info) override
+    {
+        runningCase[0] = '\0';
+        const testing::TestResult &result = *info.result();
+        if (result.Skipped() && GTEST_FLAG_GET(brief)) {
+            std::cout << "[  SKIPPED ] " << info.test_suite_name() << '.' << info.name();
+            for (int i = 0; i < result.total_part_count(); ++i) {
+                const char *message = result.GetTestPartResult(i).message();
+                if (*message != '\0') {
+                    std::cout << ": " << message;
+                }
+            }
+            std::cout << std::endl;
+        }
+    }
+};
+
+void say(const char *text)
+{
+    const ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
+    static_cast<void>(written);
+}
+
+// GoogleTest's brief output names no case before it fails, so a crash
+// would leave only the shell's "Segmentation fault": name the case, then
+// let the crash go on as it would have, to the sanitizer's handler or the
+// default action.
+extern "C" void reportCrash(int signal)
+{
+    say(binary);
+    say(": crashed");
+    if (runningCase[0] != '\0') {
+        say(" in the case ");
+        say(runningCase);
+    }
+    say(signal == SIGSEGV  ? " (SIGSEGV)\n"
+        : signal == SIGBUS ? " (SIGBUS)\n"
+        : signal == SIGFPE ? " (SIGFPE)\n"
+                           : " (SIGILL)\n");
+    sigaction(signal, &previous[signal], nullptr);
+    // A fault comes back when the handler returns; a signal that was sent
+    // is sent again.
+    if (previous[signal].sa_handler == SIG_DFL) {
+        raise(signal);
+    }
+}
+
+} // namespace
+
 int runAllTests(const char *name)
 {
+    binary = name;
+    testing::UnitTest::GetInstance()->listeners().Append(new CaseRecorder);
+    struct sigaction action {};
+    action.sa_handler = reportCrash;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+        sigaction(signal, &action, &previous[signal]);
+    }
+
     const int status = RUN_ALL_TESTS();
     if (testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
         std::cerr << name
