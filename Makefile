@@ -117,11 +117,12 @@ VERDICTS := $(BUILD)/verdicts
 # A source or a script added to the project goes in one of these lists,
 # which the builds, the analysers and the format check read.
 LIST_TEST_SOURCES := tests/list_test.cpp tests/failing_new.cpp tests/scratch.cpp tests/run_all.cpp
-PROCESS_TEST_SOURCES := tests/process_test.cpp tests/process.cpp tests/scratch.cpp tests/run_all.cpp
+PROCESS_TEST_SOURCES := tests/process_test.cpp tests/process.cpp tests/close_filter.cpp \
+	tests/scratch.cpp tests/run_all.cpp
 SOURCES := main.cpp $(sort $(LIST_TEST_SOURCES) $(PROCESS_TEST_SOURCES)) \
 	tests/failing_malloc.cpp tests/asan_defaults.cpp tests/noseccomp.cpp bench/timeit.cpp \
 	bench/floor.cpp
-HEADERS := tests/failing_new.h tests/process.h tests/run_all.h tests/scratch.h
+HEADERS := tests/close_filter.h tests/failing_new.h tests/process.h tests/run_all.h tests/scratch.h
 SCRIPTS := .ci/run .ci/missing build-aux/prepare tests/buildcheck tests/distcheck \
 	tests/memcheck tests/outofmemory bench/run
 INPUTS := $(SOURCES) $(HEADERS) $(SCRIPTS) .clang-tidy .clang-format wordlist.1
@@ -526,8 +527,11 @@ buildcheck: $(buildcheck_NEEDS)
 # passes, so that it runs again only on what changed since: the content of
 # its input, of the headers that includes and of its configuration, its
 # flags, or the analyser itself.
+# The tests' parameter structs are read through GoogleTest's GetParam(),
+# which cppcheck does not follow.
 CPPCHECK := cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++17 --language=c++ \
-	--library=googletest --enable=warning,style,performance,portability
+	--library=googletest --enable=warning,style,performance,portability \
+	--suppress='unusedStructMember:tests/*_test.cpp'
 cppcheck_RECORD = $(CPPCHECK) | $(call tool,cppcheck)
 $(eval $(call record,cppcheck))
 

@@ -109,10 +109,9 @@ int main()
     errno = 0;
     printLinkedList(head);
 
-    // Flushed here, whatever printLinkedList ends with, so that a failed
-    // write (full disk, closed descriptor, EPIPE with SIGPIPE ignored) has
-    // left the stream bad before it is looked at, not at exit.
-    std::cout.flush();
+    // printLinkedList flushes the line as it ends it, so a failed write
+    // (full disk, closed descriptor, EPIPE with SIGPIPE ignored) has left
+    // the stream bad by now, not at exit.
     if (!std::cout) {
         writeError(errno);
         return 1;

@@ -222,9 +222,7 @@ private:
 
 struct PrintCase {
     const char *name;
-    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::vector<std::string> words;
-    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string line;
 };
 

@@ -2,6 +2,7 @@
 // to test from WORDLIST.
 
 #include "process.h"
+#include "close_filter.h"
 #include "run_all.h"
 #include "scratch.h"
 
@@ -18,13 +19,8 @@
 #include <thread>
 #include <utility>
 
-#include <elf.h>
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -40,49 +36,6 @@ std::string executable;
 
 // How long a run may take before it counts as hung and is killed.
 constexpr std::chrono::seconds kDeadline{10};
-
-// An ABI whose system calls the close filter matches: its name, how an
-// executable of it is marked, and how its calls reach seccomp.
-struct Abi {
-    const char *name;
-    unsigned elfMachine;
-    unsigned char elfClass;
-    std::uint32_t auditArch;
-    std::uint32_t closeNumber; // close's number in the kernel's table for the ABI
-};
-
-// Every ABI the kernel of a machine like this one may run natively: the
-// one these tests are built for, and the others beside it, so that the
-// program under test may be of any of them (an i386 program on x86-64, or
-// the other way round). Empty where the filter knows none.
-const std::vector<Abi> kAbis = {
-#if defined(__x86_64__) || defined(__i386__)
-    {"x86-64", EM_X86_64, ELFCLASS64, AUDIT_ARCH_X86_64, 3},
-    // x32's calls come as x86-64's, their numbers marked with a flag.
-    {"x32", EM_X86_64, ELFCLASS32, AUDIT_ARCH_X86_64, 0x40000000U | 3U},
-    {"i386", EM_386, ELFCLASS32, AUDIT_ARCH_I386, 6},
-#elif (defined(__aarch64__) && !defined(__AARCH64EB__)) || (defined(__arm__) && !defined(__ARMEB__))
-    {"arm64", EM_AARCH64, ELFCLASS64, AUDIT_ARCH_AARCH64, 57},
-    {"armhf/armel", EM_ARM, ELFCLASS32, AUDIT_ARCH_ARM, 6},
-#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    {"ppc64el", EM_PPC64, ELFCLASS64, AUDIT_ARCH_PPC64LE, 6},
-#elif defined(__powerpc__)
-    {"ppc64", EM_PPC64, ELFCLASS64, AUDIT_ARCH_PPC64, 6},
-    {"powerpc", EM_PPC, ELFCLASS32, AUDIT_ARCH_PPC, 6},
-#elif defined(__s390__)
-    {"s390x", EM_S390, ELFCLASS64, AUDIT_ARCH_S390X, 6},
-    {"s390", EM_S390, ELFCLASS32, AUDIT_ARCH_S390, 6},
-#elif defined(__riscv)
-    {"riscv64", EM_RISCV, ELFCLASS64, AUDIT_ARCH_RISCV64, 57},
-    {"riscv32", EM_RISCV, ELFCLASS32, AUDIT_ARCH_RISCV32, 57},
-#elif defined(__loongarch64) && defined(AUDIT_ARCH_LOONGARCH64) && defined(EM_LOONGARCH)
-    {"loong64", EM_LOONGARCH, ELFCLASS64, AUDIT_ARCH_LOONGARCH64, 57},
-#endif
-};
-
-// Where the low 32 bits of a system call's first argument are.
-constexpr std::uint32_t kFirstArgLowHalf =
-    offsetof(seccomp_data, args[0]) + (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0);
 
 // The strings' data as an argv- or environ-style array, null-terminated.
 std::vector<char *> pointersTo(std::vector<std::string> &strings)
@@ -152,7 +105,11 @@ Pair makePacketPair()
 }
 
 // A pseudo-terminal: the master end to keep, the slave end for the child.
-Pair makeTerminal()
+struct Terminal {
+    Fd master, slave;
+};
+
+Terminal makeTerminal()
 {
     Fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0) {
@@ -191,45 +148,53 @@ struct Descriptors {
     Fd childFailure; // the child's report of a failed step before exec; closed by exec
 };
 
-bool setUpStdin(In in, Descriptors &d)
+// Each set-up step returns why it failed, or "" when it did not.
+std::string whyUnless(bool ok)
 {
-    Pair p;
+    return ok ? std::string() : std::strerror(errno);
+}
+
+std::string setUpStdin(In in, Descriptors &d)
+{
     switch (in) {
     case In::Inherit:
         d.inheritIn = true;
-        return true;
+        return "";
     case In::Closed:
-        return true;
-    case In::OpenPipe:
-        p = makePipe();
+        return "";
+    case In::OpenPipe: {
+        Pair p = makePipe();
         d.childIn = std::move(p.read);
         d.keepIn = std::move(p.write);
         break;
-    case In::Terminal:
-        p = makeTerminal();
-        d.keepIn = std::move(p.read);
-        d.childIn = std::move(p.write);
+    }
+    case In::Terminal: {
+        Terminal t = makeTerminal();
+        d.keepIn = std::move(t.master);
+        d.childIn = std::move(t.slave);
         break;
     }
-    return d.childIn.get() >= 0 && d.keepIn.get() >= 0;
+    }
+    return whyUnless(d.childIn.get() >= 0 && d.keepIn.get() >= 0);
 }
 
-// Sets up the child's standard output; returns why that failed, or "".
 std::string setUpStdout(Out out, Descriptors &d)
 {
-    auto whyUnless = [](bool ok) { return ok ? std::string() : std::strerror(errno); };
-    Pair p;
     switch (out) {
     case Out::Pipe:
-        p = makePipe();
+    case Out::Socket: {
+        Pair p = out == Out::Pipe ? makePipe() : makePacketPair();
+        d.outKeepsWrites = out == Out::Socket;
+        d.readOut = std::move(p.read);
+        d.childOut = std::move(p.write);
         break;
-    case Out::Socket:
-        p = makePacketPair();
-        d.outKeepsWrites = true;
+    }
+    case Out::Terminal: {
+        Terminal t = makeTerminal();
+        d.readOut = std::move(t.master);
+        d.childOut = std::move(t.slave);
         break;
-    case Out::Terminal:
-        p = makeTerminal();
-        break;
+    }
     case Out::PipeWithoutReader:
         // The read end closes here, before the child starts.
         d.childOut = makePipe().write;
@@ -249,61 +214,15 @@ std::string setUpStdout(Out out, Descriptors &d)
     case Out::Closed:
         return "";
     }
-    d.readOut = std::move(p.read);
-    d.childOut = std::move(p.write);
     return whyUnless(d.readOut.get() >= 0 && d.childOut.get() >= 0);
 }
 
-sock_filter statement(unsigned code, std::uint32_t k)
+std::string setUpStderr(Descriptors &d)
 {
-    return sock_filter{static_cast<std::uint16_t>(code), 0, 0, k};
-}
-
-sock_filter jumpIfEqual(std::uint32_t k, std::uint8_t ifTrue, std::uint8_t ifFalse)
-{
-    return sock_filter{BPF_JMP | BPF_JEQ | BPF_K, ifTrue, ifFalse, k};
-}
-
-// A seccomp program under which close(1) fails with err, leaving the
-// descriptor open, in each ABI of kAbis, and every other system call goes
-// through. It stands for a file system that reports a lost write only when
-// the file is closed.
-using CloseFilter = std::vector<sock_filter>;
-
-CloseFilter failingCloseOfStdout(int err)
-{
-    constexpr unsigned load = BPF_LD | BPF_W | BPF_ABS;
-    CloseFilter filter;
-    // One block for each ABI; each test that does not match jumps to the
-    // start of the next block.
-    for (const Abi &abi : kAbis) {
-        const CloseFilter block = {
-            statement(load, offsetof(seccomp_data, arch)),
-            jumpIfEqual(abi.auditArch, 0, 5),
-            statement(load, offsetof(seccomp_data, nr)),
-            jumpIfEqual(abi.closeNumber, 0, 3),
-            statement(load, kFirstArgLowHalf),
-            jumpIfEqual(STDOUT_FILENO, 0, 1),
-            statement(BPF_RET | BPF_K,
-                      SECCOMP_RET_ERRNO | (static_cast<unsigned>(err) & SECCOMP_RET_DATA)),
-        };
-        filter.insert(filter.end(), block.begin(), block.end());
-    }
-    filter.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    return filter;
-}
-
-// Installs the close filter in this process; returns the step that failed,
-// or nullptr, with errno set.
-const char *installCloseFilter(const sock_fprog &filter)
-{
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1L, 0L, 0L, 0L) != 0) {
-        return "prctl(PR_SET_NO_NEW_PRIVS)";
-    }
-    if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
-        return "prctl(PR_SET_SECCOMP)";
-    }
-    return nullptr;
+    Pair p = makePacketPair();
+    d.readErr = std::move(p.read);
+    d.childErr = std::move(p.write);
+    return whyUnless(d.readErr.get() >= 0);
 }
 
 // What the child sends back when a step before exec fails. The child is a
@@ -357,8 +276,7 @@ pid_t start(const std::string &path, const Invocation &inv, const Descriptors &d
     std::vector<char *> argv = pointersTo(argStrings);
     std::vector<std::string> envStrings = environmentFor(inv);
     std::vector<char *> envp = pointersTo(envStrings);
-    CloseFilter filter = failingCloseOfStdout(inv.closeStdoutError);
-    const sock_fprog closeFilter{static_cast<unsigned short>(filter.size()), filter.data()};
+    CloseFilter closeFilter(inv.closeStdoutError);
 
     const pid_t pid = fork();
     if (pid != 0) {
@@ -386,7 +304,7 @@ pid_t start(const std::string &path, const Invocation &inv, const Descriptors &d
         childFailed(report, "setting up SIGPIPE");
     }
     if (inv.closeStdoutError != 0) {
-        if (const char *step = installCloseFilter(closeFilter)) {
+        if (const char *step = closeFilter.install()) {
             childFailed(report, step);
         }
     }
@@ -481,34 +399,30 @@ void collect(pid_t pid, const Descriptors &d, Result &result)
 Result runAt(const std::string &path, const Invocation &inv)
 {
     Result result;
-    auto failed = [&](const char *what) {
-        result.harnessError = std::string(what) + " failed: " + std::strerror(errno);
+    auto failed = [&](const char *what, const std::string &why) {
+        result.harnessError = std::string(what) + " failed: " + why;
         return result;
     };
     if (!keepStandardDescriptorsOpen()) {
-        return failed("opening /dev/null for a closed standard descriptor");
+        return failed("opening /dev/null for a closed standard descriptor", std::strerror(errno));
     }
     Descriptors d;
-    if (!setUpStdin(inv.in, d)) {
-        return failed("setting up the child's standard input");
+    if (const std::string why = setUpStdin(inv.in, d); !why.empty()) {
+        return failed("setting up the child's standard input", why);
     }
     if (const std::string why = setUpStdout(inv.out, d); !why.empty()) {
-        result.harnessError = "setting up the child's standard output failed: " + why;
-        return result;
+        return failed("setting up the child's standard output", why);
     }
-    Pair err = makePacketPair();
-    d.readErr = std::move(err.read);
-    d.childErr = std::move(err.write);
-    if (d.readErr.get() < 0) {
-        return failed("setting up the child's standard error");
+    if (const std::string why = setUpStderr(d); !why.empty()) {
+        return failed("setting up the child's standard error", why);
     }
     Pair report = makePipe();
     if (report.read.get() < 0) {
-        return failed("making the pipe for the child's report");
+        return failed("making the pipe for the child's report", std::strerror(errno));
     }
     const pid_t pid = start(path, inv, d, report.write.get());
     if (pid < 0) {
-        return failed("fork");
+        return failed("fork", std::strerror(errno));
     }
     // The child has its ends; holding them here would keep them open.
     report.write.reset();
@@ -560,58 +474,18 @@ std::string howItEnded(const Result &r)
 
 namespace {
 
-// The names of the ABIs in kAbis, as a list for a message.
-std::string abiNames()
-{
-    std::string names;
-    for (const Abi &abi : kAbis) {
-        names += (names.empty() ? "" : ", ") + std::string(abi.name);
-    }
-    return names;
-}
-
-// Why the close filter cannot match the executable's system calls, or
-// nothing when it can: its ELF header marks an ABI that is not in kAbis.
-// A file that is no ELF executable (a script) runs an interpreter of the
-// machine's, which the filter matches.
-std::optional<std::string> whyAbiUnmatched()
-{
-    unsigned char ident[EI_NIDENT + 4] = {};
-    const Fd file(open(executable.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0 || read(file.get(), ident, sizeof ident) != sizeof ident ||
-        std::memcmp(ident, ELFMAG, SELFMAG) != 0) {
-        return std::nullopt;
-    }
-    // e_machine follows e_ident and e_type, in the file's byte order.
-    const bool little = ident[EI_DATA] == ELFDATA2LSB;
-    const unsigned low = ident[EI_NIDENT + (little ? 2 : 3)];
-    const unsigned high = ident[EI_NIDENT + (little ? 3 : 2)];
-    const unsigned machine = high << 8U | low;
-    for (const Abi &abi : kAbis) {
-        const bool abiLittle = (abi.auditArch & __AUDIT_ARCH_LE) != 0;
-        if (abi.elfMachine == machine && abi.elfClass == ident[EI_CLASS] && abiLittle == little) {
-            return std::nullopt;
-        }
-    }
-    return "the program is a " + std::string(ident[EI_CLASS] == ELFCLASS64 ? "64" : "32") +
-           "-bit " + (little ? "little" : "big") + "-endian ELF executable for machine " +
-           std::to_string(machine) + ", an ABI the close filter does not know (it knows " +
-           (kAbis.empty() ? std::string("none for this machine") : abiNames()) + ")";
-}
-
 // Why close(1) cannot be made to fail here, or nothing when it can.
 std::optional<std::string> whyCloseCannotFail()
 {
-    if (auto why = whyAbiUnmatched()) {
+    if (auto why = whyCloseFilterMisses(executable)) {
         return why;
     }
     // Asked once, of a child that installs the filter and exits.
     static const std::optional<std::string> why = []() -> std::optional<std::string> {
-        CloseFilter filter = failingCloseOfStdout(EIO);
-        const sock_fprog prog{static_cast<unsigned short>(filter.size()), filter.data()};
+        CloseFilter filter(EIO);
         const pid_t pid = fork();
         if (pid == 0) {
-            _exit(installCloseFilter(prog) == nullptr ? 0 : errno);
+            _exit(filter.install() == nullptr ? 0 : errno);
         }
         int status = 0;
         if (pid < 0 || waitpid(pid, &status, 0) != pid) {
@@ -643,7 +517,7 @@ std::optional<std::string> whyClosedDescriptorsMayReopen()
 // Why no pseudo-terminal can be had here, or nothing when one can.
 std::optional<std::string> whyNoTerminal()
 {
-    if (makeTerminal().read.get() < 0) {
+    if (makeTerminal().master.get() < 0) {
         return std::string("no pseudo-terminal can be opened here: ") + std::strerror(errno);
     }
     return std::nullopt;

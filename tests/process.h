@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 // What the child's standard input is.
 enum class In { Inherit, Closed, OpenPipe, Terminal };
 

@@ -121,13 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
 // some file systems (NFS, for one) report a lost write only then.
 struct WriteErrorCase {
     const char *name;
-    // cppcheck-suppress unusedStructMember ; read through GetParam()
     Out out;
-    // cppcheck-suppress unusedStructMember ; read through GetParam()
     Sigpipe sigpipe;
-    // cppcheck-suppress unusedStructMember ; read through GetParam()
     int closeError;
-    // cppcheck-suppress unusedStructMember ; read through GetParam()
     const char *reason;
 };
 
