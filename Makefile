@@ -176,7 +176,7 @@ export TMPDIR
 endif
 
 SAN := $(BUILD)/sanitize
-MEMCHECK := $(BUILD)/memcheck
+DEBUG := $(BUILD)/debug
 TIMEIT := $(BUILD)/timeit
 FLOOR := $(BUILD)/floor
 FAILING_MALLOC := $(BUILD)/failing_malloc.so
@@ -223,19 +223,32 @@ tool = $(shell c=$(call q,$(1)); eval "set -- $$c"; p=$$(command -v "$$1") && \
 
 # --- what the goals need ------------------------------------------------
 # Before anything runs, everything the goals given need and this machine
-# lacks is named at once, with one apt-get line for all of it: the compiler,
-# GoogleTest and the commands .ci/tools lists. .ci/missing looks them up.
-TOOLS_memcheck := valgrind
-TOOLS_outofmemory := strace
-TOOLS_cppcheck := cppcheck
-TOOLS_tidy := clang-tidy
-TOOLS_format := clang-format
-TOOLS_manlint := mandoc groff
-TOOLS_shellcheck := shellcheck
-TOOLS_buildcheck := git flock
-TOOLS_bench := valgrind
-TOOLS_dist := git
-TOOLS_distcheck := git dpkg-buildflags $(TOOLS_outofmemory)
+# lacks is named at once, with one apt-get line for all of it. USES_GOAL
+# lists what GOAL needs: "compiler" (CXX), "gtest" (GoogleTest, through
+# PKG_CONFIG) and the commands that .ci/tools lists, or "nothing"; a goal
+# not listed (a file of the build) needs the compiler, and GoogleTest too
+# for a test binary. .ci/missing looks them up.
+USES_all := compiler
+USES_run := compiler
+USES_test := compiler gtest
+USES_sanitize := compiler gtest
+USES_memcheck := compiler valgrind
+USES_outofmemory := compiler strace
+USES_cppcheck := cppcheck
+USES_tidy := compiler gtest clang-tidy
+USES_format := clang-format
+USES_manlint := mandoc groff
+USES_shellcheck := shellcheck
+USES_buildcheck := compiler gtest git flock
+USES_bench := compiler valgrind
+USES_install := compiler
+USES_install-strip := compiler
+USES_installcheck := compiler gtest
+USES_uninstall := nothing
+USES_dist := git
+USES_distcheck := compiler gtest git dpkg-buildflags strace
+USES_clean := nothing
+USES_help := nothing
 
 # The parts of make check. CHECK_PARTS on make's command line chooses some.
 ALL_CHECK_PARTS := test sanitize memcheck outofmemory cppcheck tidy format manlint shellcheck \
@@ -248,20 +261,17 @@ endif
 else
 CHECK_PARTS := $(ALL_CHECK_PARTS)
 endif
-TOOLS_check := flock $(foreach part,$(CHECK_PARTS),$(TOOLS_$(part)))
-TOOLS_check-parts := $(TOOLS_check)
+USES_check := flock $(foreach part,$(CHECK_PARTS),$(USES_$(part)))
+USES_check-parts := $(USES_check)
 
-# Goals that compile nothing, and goals that compile against GoogleTest.
-COMPILING_NOTHING := help clean uninstall dist cppcheck format manlint shellcheck
-GTEST_GOALS := test check check-parts sanitize installcheck distcheck buildcheck tidy tidy/% \
-	$(BUILD)/%_tests $(SAN)/%_tests $(BUILD)/tests/% $(SAN)/tests/%
-
-NEEDED_TOOLS := $(sort $(foreach goal,$(GOALS),$(TOOLS_$(goal)) \
-	$(if $(filter tidy/%,$(goal)),$(TOOLS_tidy))))
-ifneq ($(filter-out $(COMPILING_NOTHING),$(GOALS))$(NEEDED_TOOLS),)
+uses = $(or $(USES_$(1)),$(if $(filter tidy/%,$(1)),$(USES_tidy)),compiler $(if \
+	$(filter %_tests $(BUILD)/tests/% $(SAN)/tests/%,$(1)),gtest))
+NEEDED := $(sort $(foreach goal,$(GOALS),$(call uses,$(goal))))
+NEEDED_TOOLS := $(filter-out compiler gtest nothing,$(NEEDED))
+ifneq ($(filter-out nothing,$(NEEDED)),)
 MISSING := $(shell PKG_CONFIG=$(call q,$(PKG_CONFIG)) .ci/missing --message \
-	$(if $(filter $(GTEST_GOALS),$(GOALS)),--gtest) \
-	$(if $(filter-out $(COMPILING_NOTHING),$(GOALS)),--compiler $(call q,$(CXX))) \
+	$(if $(filter gtest,$(NEEDED)),--gtest) \
+	$(if $(filter compiler,$(NEEDED)),--compiler $(call q,$(CXX))) \
 	$(NEEDED_TOOLS); echo $$?)
 ifeq ($(MISSING),1)
 $(error what the goals need is missing: see above)
@@ -353,19 +363,21 @@ COMPILER = $(eval COMPILER := $(call tool,$(CXX)))$(COMPILER)
 
 # --- the builds ---------------------------------------------------------
 # Three builds of the program, each in a directory of its own: the default
-# one, with the flags of whoever runs make; one with AddressSanitizer and
-# UndefinedBehaviorSanitizer; and one for memcheck and the failing
-# allocator. Those two take their own flags whatever CXXFLAGS and LDFLAGS
-# say: a dynamic link, so that the sanitizers, valgrind and a preloaded
-# allocator see the C library's allocator; and, for memcheck, no
-# optimisation, so that no compiler drops an allocation whose result is
-# unused (clang++ -O2 drops a new Word) and the reports name source lines.
+# one ($(BUILD)), with the flags of whoever runs make; the sanitized one
+# ($(SAN)), with AddressSanitizer and UndefinedBehaviorSanitizer; and the
+# debug one ($(DEBUG)), which memcheck and outofmemory run. Those two take
+# their own flags whatever CXXFLAGS and LDFLAGS say: a dynamic link, so
+# that the sanitizers, valgrind and a preloaded allocator see the C
+# library's allocator; and, for the debug build, no optimisation, so that
+# no compiler drops an allocation whose result is unused (clang++ -O2 drops
+# a new Word) and the reports name source lines.
 #
 # Each build NAME sets NAME_DIR, NAME_CXXFLAGS, NAME_LDFLAGS and, where it
 # needs them, NAME_TEST_LDFLAGS and NAME_PROG_OBJS (objects linked into the
-# executable beside main.o), and gets the same rules from build_rules. The
-# test binaries are linked dynamically whatever LDFLAGS says: GoogleTest
-# calls getaddrinfo, which a static glibc cannot fully provide.
+# executable beside main.o), and gets the same rules from build_rules; the
+# default and the sanitized builds have test binaries, from test_rules,
+# linked dynamically whatever LDFLAGS says: GoogleTest calls getaddrinfo,
+# which a static glibc cannot fully provide.
 default_DIR := $(BUILD)
 default_CXXFLAGS = $(CXXFLAGS)
 default_LDFLAGS = $(LDFLAGS)
@@ -378,9 +390,9 @@ sanitize_LDFLAGS :=
 sanitize_TEST_LDFLAGS :=
 sanitize_PROG_OBJS := $(SAN)/tests/asan_defaults.o
 
-memcheck_DIR := $(MEMCHECK)
-memcheck_CXXFLAGS := -O0 -g
-memcheck_LDFLAGS :=
+debug_DIR := $(DEBUG)
+debug_CXXFLAGS := -O0 -g
+debug_LDFLAGS :=
 
 # $(call deps,RAW): the headers the compiler listed in RAW (its -MMD file)
 # as the records of their contents, so that what includes a header is
@@ -389,8 +401,8 @@ deps = awk -v sums=$(SUMS) '{ sub(/\\$$/, ""); for (i = 1; i <= NF; i++) \
 	if (NR == 1 && i == 1) printf "%s", $$i; else if ($$i !~ /^\//) printf " %s/%s", sums, $$i } \
 	END { print "" }' $(1) >$(1:.raw=) && rm $(1)
 
-# $(call build_rules,NAME): the objects, the executable and the test binaries
-# of build NAME, each remade when the flags it is built with change.
+# $(call build_rules,NAME): the objects and the executable of build NAME,
+# each remade when the flags it is built with change.
 define build_rules
 $(1)-compile_RECORD = $$(COMPILER) | $$(CPPFLAGS) | $$(PROJECT_CXXFLAGS) | $$($(1)_CXXFLAGS)
 $(1)-link_RECORD = $$(COMPILER) | $$($(1)_CXXFLAGS) | $$($(1)_LDFLAGS) | $$($(1)_TEST_LDFLAGS) | \
@@ -407,6 +419,11 @@ $$($(1)_DIR)/%.o: $$(SUMS)/%.cpp $$(RECORDED)/$(1)-compile
 $$($(1)_DIR)/wordlist: $$($(1)_DIR)/main.o $$($(1)_PROG_OBJS) $$(RECORDED)/$(1)-link
 	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_LDFLAGS) -o $$@ $$(filter %.o,$$^) $$(LDLIBS)
 
+-include $$(wildcard $$($(1)_DIR)/*.d $$($(1)_DIR)/tests/*.d)
+endef
+
+# $(call test_rules,NAME): the test binaries of build NAME.
+define test_rules
 $$($(1)_DIR)/list_tests: $$(LIST_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o) $$(RECORDED)/$(1)-link \
 		$$(RECORDED)/gtest
 	$$(CXX) $$($(1)_CXXFLAGS) $$($(1)_TEST_LDFLAGS) -o $$@ $$(filter %.o,$$^) \
@@ -419,12 +436,11 @@ $$($(1)_DIR)/process_tests: $$(PROCESS_TEST_SOURCES:%.cpp=$$($(1)_DIR)/%.o) \
 
 $$($(1)_DIR)/tests/%.o: OBJECT_CPPFLAGS += $$(GTEST_CFLAGS)
 $$($(1)_DIR)/tests/%.o: $$(RECORDED)/gtest
-
--include $$(wildcard $$($(1)_DIR)/*.d $$($(1)_DIR)/tests/*.d)
 endef
 
 $(eval $(call record,gtest))
-$(foreach build,default sanitize memcheck,$(eval $(call build_rules,$(build))))
+$(foreach build,default sanitize debug,$(eval $(call build_rules,$(build))))
+$(foreach build,default sanitize,$(eval $(call test_rules,$(build))))
 
 # The default build's executable records what it was made with, for the
 # install goals.
@@ -445,12 +461,12 @@ $(INPUTS:%=$(SUMS)/%): $(SUMS)/%:
 # time in a build directory: a second waits for the first.
 CHECKED := $(BUILD)/checked
 LOGS := $(BUILD)/logs
-test_NEEDS := $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
-sanitize_NEEDS := $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
-memcheck_NEEDS := $(MEMCHECK)/wordlist
-outofmemory_NEEDS := $(MEMCHECK)/wordlist $(FAILING_MALLOC)
-buildcheck_NEEDS := $(NOSECCOMP)
-CHECK_NEEDS := $(sort $(foreach part,$(CHECK_PARTS),$($(part)_NEEDS)))
+test_PREREQS := $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
+sanitize_PREREQS := $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
+memcheck_PREREQS := $(DEBUG)/wordlist
+outofmemory_PREREQS := $(DEBUG)/wordlist $(FAILING_MALLOC)
+buildcheck_PREREQS := $(NOSECCOMP)
+CHECK_PREREQS := $(sort $(foreach part,$(CHECK_PARTS),$($(part)_NEEDS)))
 
 check:
 	@mkdir -p $(BUILD); exec 9>$(BUILD)/check.lock; flock -n 9 || { \
@@ -459,7 +475,7 @@ check:
 	rm -rf $(CHECKED) $(LOGS); mkdir -p $(CHECKED) $(LOGS); \
 	$(if $(filter-out $(CHECK_PARTS),$(ALL_CHECK_PARTS)), \
 		echo "check: only the parts CHECK_PARTS names: $(CHECK_PARTS)";) \
-	$(if $(CHECK_NEEDS),$(MAKE) --no-print-directory -k $(CHECK_NEEDS) >$(LOGS)/build.log 2>&1 9>&- || \
+	$(if $(CHECK_PREREQS),$(MAKE) --no-print-directory -k $(CHECK_PREREQS) >$(LOGS)/build.log 2>&1 9>&- || \
 		echo "check: building what the parts need failed ($(LOGS)/build.log); the parts that" \
 			"need it say why";) \
 	$(MAKE) --no-print-directory -k --output-sync=target check-parts 9>&- || :; \
@@ -492,27 +508,27 @@ run_tests = @status=0; set -x; \
 	$(2) WORDLIST="$(1)/wordlist" "$(1)/process_tests" $(GTEST_FLAGS) || status=1; \
 	exit $$status
 
-test: $(test_NEEDS)
+test: $(test_PREREQS)
 	$(call run_tests,$(BUILD))
 
 # The sanitizers take the options these runs rely on from nowhere but here
 # and the executables' own defaults.
-sanitize: $(sanitize_NEEDS)
+sanitize: $(sanitize_PREREQS)
 	$(call run_tests,$(SAN),env -u ASAN_OPTIONS -u LSAN_OPTIONS \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 
-memcheck: $(memcheck_NEEDS)
-	tests/memcheck $(MEMCHECK)/wordlist
+memcheck: $(memcheck_PREREQS)
+	tests/memcheck $(DEBUG)/wordlist
 
-# The memcheck build is linked dynamically, so a preloaded malloc reaches it.
+# The debug build is linked dynamically, so a preloaded malloc reaches it.
 shim_RECORD = $(COMPILER) | $(CPPFLAGS) | $(PROJECT_CXXFLAGS)
 $(eval $(call record,shim))
 $(FAILING_MALLOC): $(SUMS)/tests/failing_malloc.cpp $(RECORDED)/shim
 	@mkdir -p $(@D)
 	$(CXX) $(CPPFLAGS) $(PROJECT_CXXFLAGS) -O2 -fPIC -shared -o $@ tests/failing_malloc.cpp
 
-outofmemory: $(outofmemory_NEEDS)
-	tests/outofmemory $(MEMCHECK)/wordlist $(FAILING_MALLOC)
+outofmemory: $(outofmemory_PREREQS)
+	tests/outofmemory $(DEBUG)/wordlist $(FAILING_MALLOC)
 
 # The Makefile's own tests, in a scratch copy of the tree; they run
 # commands under noseccomp, which refuses to install a seccomp filter.
@@ -520,7 +536,7 @@ $(NOSECCOMP): $(SUMS)/tests/noseccomp.cpp $(RECORDED)/shim
 	@mkdir -p $(@D)
 	$(CXX) $(CPPFLAGS) $(PROJECT_CXXFLAGS) -O2 -o $@ tests/noseccomp.cpp
 
-buildcheck: $(buildcheck_NEEDS)
+buildcheck: $(buildcheck_PREREQS)
 	tests/buildcheck $(NOSECCOMP)
 
 # Each analyser's verdict is kept in $(VERDICTS), as a file made when it
@@ -659,7 +675,7 @@ distcheck: dist
 # What the build makes in $(BUILD), file by file, and the directories that
 # hold it; make clean removes those files, then each directory that is left
 # empty, and names each that is not.
-BUILDS := default sanitize memcheck
+BUILDS := default sanitize debug
 OBJECTS = $(foreach b,$(BUILDS),$(patsubst %.cpp,$($(b)_DIR)/%.o,main.cpp $($(b)_PROG_OBJS:$($(b)_DIR)/%.o=%.cpp) \
 	$(LIST_TEST_SOURCES) $(PROCESS_TEST_SOURCES)))
 MADE = $(BUILD)/.wordlist-build $(BUILD)/check.lock $(OBJECTS) $(OBJECTS:.o=.d) \
