@@ -466,7 +466,7 @@ sanitize_PREREQS := $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
 memcheck_PREREQS := $(DEBUG)/wordlist
 outofmemory_PREREQS := $(DEBUG)/wordlist $(FAILING_MALLOC)
 buildcheck_PREREQS := $(NOSECCOMP)
-CHECK_PREREQS := $(sort $(foreach part,$(CHECK_PARTS),$($(part)_NEEDS)))
+CHECK_PREREQS := $(sort $(foreach part,$(CHECK_PARTS),$($(part)_PREREQS)))
 
 check:
 	@mkdir -p $(BUILD); exec 9>$(BUILD)/check.lock; flock -n 9 || { \
