@@ -59,6 +59,8 @@
 #   VERBOSE=1           make check shows each part's log as the part ends
 #                       (each is in $(BUILD)/logs)
 #   BENCH_RUNS=400      the timed runs of each command in make bench
+#   TMPDIR=/tmp         in the environment: where the tests and checks make
+#                       their scratch files
 
 # The project's files are named relative to its own directory, which must
 # be the one make runs in. (Make splits a path with a blank, which is then
@@ -127,11 +129,9 @@ SCRIPTS := .ci/run .ci/missing build-aux/prepare tests/buildcheck tests/distchec
 	tests/memcheck tests/outofmemory bench/run
 INPUTS := $(SOURCES) $(HEADERS) $(SCRIPTS) .clang-tidy .clang-format wordlist.1
 
-# The install goals install what the last build made, with whatever
-# compiler and flags it was given: the values it recorded are theirs too,
-# whatever their own command line says (a packager's install step repeats
-# none of the build's, and may run as another user). What they find
-# changed since that build they do not rebuild: they stop, naming it.
+# The install goals install what the last build made (README.md says how):
+# given alone, after a build, they read back the values it recorded, and
+# build-aux/prepare only checks that its sources are as they were.
 INSTALL_GOALS := install install-strip installcheck uninstall
 BUILT_WITH := $(RECORDED)/build.mk
 ifeq ($(filter-out help dist distcheck uninstall,$(GOALS)),)
