@@ -144,6 +144,21 @@ $(eval $(file <$(BUILT_WITH)))
 else
 PREPARE := build
 endif
+# What they would have to build they build only as the build's owner: run
+# by another (root, say), they would leave files in $(BUILD) that its
+# owner could not replace.
+ifeq ($(PREPARE),installed)
+UNBUILT := $(filter-out $(wildcard $(PROG) $(PROCESS_TESTS)), \
+	$(if $(filter install install-strip,$(GOALS)),$(PROG)) \
+	$(if $(filter installcheck,$(GOALS)),$(PROCESS_TESTS)))
+ifneq ($(UNBUILT),)
+ifneq ($(shell stat -c %u $(BUILD)),$(shell id -u))
+$(error $(UNBUILT) is not built, and $(BUILD) is another user's: build it first as that user \
+	($(if $(filter $(PROCESS_TESTS),$(UNBUILT)),make test,make) with the values the build was made with))
+endif
+endif
+endif
+
 # --- the other variables ------------------------------------------------
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
