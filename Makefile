@@ -527,10 +527,11 @@ test: $(test_PREREQS)
 	$(call run_tests,$(BUILD))
 
 # The sanitizers take the options these runs rely on from nowhere but here
-# and the executables' own defaults.
+# and the executables' own defaults. A report ends in abort(), so that the
+# test binary names the case it ended.
 sanitize: $(sanitize_PREREQS)
-	$(call run_tests,$(SAN),env -u ASAN_OPTIONS -u LSAN_OPTIONS \
-		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+	$(call run_tests,$(SAN),env -u LSAN_OPTIONS ASAN_OPTIONS=abort_on_error=1 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1)
 
 memcheck: $(memcheck_PREREQS)
 	tests/memcheck $(DEBUG)/wordlist

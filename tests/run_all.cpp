@@ -50,7 +50,8 @@ void say(const char *text)
 // GoogleTest's brief output names no case before it fails, so a crash
 // would leave only the shell's "Segmentation fault": name the case, then
 // let the crash go on as it would have, to the sanitizer's handler or the
-// default action.
+// default action. A sanitizer's report ends in abort() where the run asks
+// for it (abort_on_error).
 extern "C" void reportCrash(int signal)
 {
     say(binary);
@@ -59,10 +60,11 @@ extern "C" void reportCrash(int signal)
         say(" in the case ");
         say(runningCase);
     }
-    say(signal == SIGSEGV  ? " (SIGSEGV)\n"
-        : signal == SIGBUS ? " (SIGBUS)\n"
-        : signal == SIGFPE ? " (SIGFPE)\n"
-                           : " (SIGILL)\n");
+    say(signal == SIGSEGV   ? " (SIGSEGV)\n"
+        : signal == SIGBUS  ? " (SIGBUS)\n"
+        : signal == SIGFPE  ? " (SIGFPE)\n"
+        : signal == SIGABRT ? " (SIGABRT)\n"
+                            : " (SIGILL)\n");
     sigaction(signal, &previous[signal], nullptr);
     // A fault comes back when the handler returns; a signal that was sent
     // is sent again.
@@ -80,7 +82,7 @@ int runAllTests(const char *name)
     struct sigaction action {};
     action.sa_handler = reportCrash;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         sigaction(signal, &action, &previous[signal]);
     }
 
