@@ -492,7 +492,7 @@ check:
 		echo "check: only the parts CHECK_PARTS names: $(CHECK_PARTS)";) \
 	$(if $(CHECK_PREREQS),$(MAKE) --no-print-directory -k $(CHECK_PREREQS) >$(LOGS)/build.log 2>&1 9>&- || \
 		echo "check: building what the parts need failed ($(LOGS)/build.log); the parts that" \
-			"need it say why";) \
+			"need it say why"; $(if $(filter 1,$(VERBOSE)),cat $(LOGS)/build.log;)) \
 	$(MAKE) --no-print-directory -k --output-sync=target check-parts 9>&- || :; \
 	passed=0 failed=0 names=; for part in $(CHECK_PARTS); do \
 		if [ -e $(CHECKED)/$$part ]; then passed=$$((passed + 1)); continue; fi; \
