@@ -127,7 +127,7 @@ SOURCES := main.cpp $(sort $(LIST_TEST_SOURCES) $(PROCESS_TEST_SOURCES)) \
 HEADERS := tests/close_filter.h tests/failing_new.h tests/process.h tests/run_all.h tests/scratch.h
 SCRIPTS := .ci/run .ci/missing build-aux/prepare tests/buildcheck tests/distcheck \
 	tests/memcheck tests/outofmemory bench/run
-INPUTS := $(SOURCES) $(HEADERS) $(SCRIPTS) .clang-tidy .clang-format wordlist.1
+INPUTS := $(SOURCES) $(HEADERS) $(SCRIPTS) .clang-tidy .clang-format wordlist.1 Makefile .ci/tools
 
 # The install goals install what the last build made (README.md says how):
 # given alone, after a build, they read back the values it recorded, and
@@ -552,8 +552,14 @@ $(NOSECCOMP): $(SUMS)/tests/noseccomp.cpp $(RECORDED)/shim
 	@mkdir -p $(@D)
 	$(CXX) $(CPPFLAGS) $(PROJECT_CXXFLAGS) -O2 -o $@ tests/noseccomp.cpp
 
-buildcheck: $(buildcheck_PREREQS)
-	tests/buildcheck $(NOSECCOMP)
+# Its verdict is kept like an analyser's: the scenarios build a copy of the
+# whole tree, with the default compiler and the tools of the parts they run.
+buildcheck_RECORD = $(foreach t,g++ make clang-format mandoc groff shellcheck valgrind strace git, \
+	$(call tool,$(t)) |) $(GTEST_CFLAGS) $(GTEST_LIBS)
+$(eval $(call record,buildcheck))
+buildcheck: $(VERDICTS)/buildcheck
+$(VERDICTS)/buildcheck: $(INPUTS:%=$(SUMS)/%) $(buildcheck_PREREQS) $(RECORDED)/buildcheck
+	tests/buildcheck $(NOSECCOMP) && mkdir -p $(@D) && touch $@
 
 # Each analyser's verdict is kept in $(VERDICTS), as a file made when it
 # passes, so that it runs again only on what changed since: the content of
@@ -699,7 +705,7 @@ MADE = $(BUILD)/.wordlist-build $(BUILD)/check.lock $(OBJECTS) $(OBJECTS:.o=.d) 
 	$(TIMEIT) $(FLOOR) $(FAILING_MALLOC) $(NOSECCOMP) $(RECORDS:%=$(RECORDED)/%) \
 	$(INPUTS:%=$(SUMS)/%) $(ALL_CHECK_PARTS:%=$(CHECKED)/%) $(OBJECTS:.o=.d.raw) \
 	$(ALL_CHECK_PARTS:%=$(LOGS)/%.log) $(LOGS)/build.log \
-	$(addprefix $(VERDICTS)/,cppcheck format manlint shellcheck $(SOURCES:%=tidy/%) \
+	$(addprefix $(VERDICTS)/,cppcheck format manlint shellcheck buildcheck $(SOURCES:%=tidy/%) \
 		$(SOURCES:%=tidy/%.d) $(SOURCES:%=tidy/%.d.raw))
 MADE_DIRS = $(shell printf '%s\n' $(sort $(patsubst %/,%,$(dir $(MADE))) \
 	$(foreach d,$(patsubst %/,%,$(dir $(MADE))),$(call parents,$(d)))) | LC_ALL=C sort -r)
