@@ -470,10 +470,12 @@ $(INPUTS:%=$(SUMS)/%): $(SUMS)/%:
 # Every part runs to its end whatever the others do, side by side under
 # -j, as a make of its own whose whole output goes to its log in $(LOGS);
 # one line says how it ended, as it ends, and a part that passed leaves a
-# mark in $(CHECKED). What the parts need built is made first, so that no
-# two of them build the same file at once. At the end, each part that
-# failed is named with its first failure and its log. One check runs at a
-# time in a build directory: a second waits for the first.
+# mark in $(CHECKED). The make that runs the parts first builds what each
+# needs (its output in $(LOGS)/build.log), so that no two parts build the
+# same file at once, and starts each part once its own is built. At the
+# end, each part that failed is named with its first failure and its log.
+# One check runs at a time in a build directory: a second waits for the
+# first.
 CHECKED := $(BUILD)/checked
 LOGS := $(BUILD)/logs
 test_PREREQS := $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
@@ -481,8 +483,9 @@ sanitize_PREREQS := $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
 memcheck_PREREQS := $(DEBUG)/wordlist
 outofmemory_PREREQS := $(DEBUG)/wordlist $(FAILING_MALLOC)
 buildcheck_PREREQS := $(NOSECCOMP)
-CHECK_PREREQS := $(sort $(foreach part,$(CHECK_PARTS),$($(part)_PREREQS)))
 
+# The parts' own lines reach the terminal; the rest, what was built for
+# them, goes to its log (all of it, with VERBOSE=1, to the terminal too).
 check:
 	@mkdir -p $(BUILD); exec 9>$(BUILD)/check.lock; flock -n 9 || { \
 		echo "check: another make check is running in $(BUILD); waiting for it to end"; \
@@ -490,15 +493,19 @@ check:
 	rm -rf $(CHECKED) $(LOGS); mkdir -p $(CHECKED) $(LOGS); \
 	$(if $(filter-out $(CHECK_PARTS),$(ALL_CHECK_PARTS)), \
 		echo "check: only the parts CHECK_PARTS names: $(CHECK_PARTS)";) \
-	$(if $(CHECK_PREREQS),$(MAKE) --no-print-directory -k $(CHECK_PREREQS) >$(LOGS)/build.log 2>&1 9>&- || \
-		echo "check: building what the parts need failed ($(LOGS)/build.log); the parts that" \
-			"need it say why"; $(if $(filter 1,$(VERBOSE)),cat $(LOGS)/build.log;)) \
-	$(MAKE) --no-print-directory -k --output-sync=target check-parts 9>&- || :; \
+	{ $(MAKE) --no-print-directory -k --output-sync=target check-parts 2>&1 9>&- || :; } | \
+		tee $(LOGS)/build.log | $(if $(filter 1,$(VERBOSE)),cat,grep --line-buffered -E \
+		'^(PASS|FAIL): ') || :; \
 	passed=0 failed=0 names=; for part in $(CHECK_PARTS); do \
 		if [ -e $(CHECKED)/$$part ]; then passed=$$((passed + 1)); continue; fi; \
 		failed=$$((failed + 1)) names="$$names $$part"; \
-		echo "check: $$part failed; its first failure ($(LOGS)/$$part.log has all):"; \
-		build-aux/first-failure $(LOGS)/$$part.log | sed 's/^/    /'; \
+		if [ -e $(LOGS)/$$part.log ]; then \
+			echo "check: $$part failed; its first failure ($(LOGS)/$$part.log has all):"; \
+			build-aux/first-failure $(LOGS)/$$part.log | sed 's/^/    /'; \
+		else \
+			echo "check: $$part failed: what it needs did not build ($(LOGS)/build.log has all):"; \
+			build-aux/first-failure $(LOGS)/build.log | sed 's/^/    /'; \
+		fi; \
 	done; \
 	[ -z "$$names" ] || echo "check: failed:$$names"; \
 	echo "check: $$passed passed, $$failed failed"; \
@@ -506,6 +513,7 @@ check:
 
 # VERBOSE=1 shows each part's log as it ends.
 check-parts: $(CHECK_PARTS:%=$(CHECKED)/%)
+$(foreach part,$(CHECK_PARTS),$(eval $(CHECKED)/$(part): | $($(part)_PREREQS)))
 $(CHECK_PARTS:%=$(CHECKED)/%): $(CHECKED)/%:
 	@$(MAKE) --no-print-directory $* >$(LOGS)/$*.log 2>&1; status=$$?; \
 	$(if $(filter 1,$(VERBOSE)),cat $(LOGS)/$*.log;) \
