@@ -482,7 +482,7 @@ test_PREREQS := $(LIST_TESTS) $(PROCESS_TESTS) $(PROG)
 sanitize_PREREQS := $(SAN)/list_tests $(SAN)/process_tests $(SAN)/wordlist
 memcheck_PREREQS := $(DEBUG)/wordlist
 outofmemory_PREREQS := $(DEBUG)/wordlist $(FAILING_MALLOC)
-buildcheck_PREREQS := $(NOSECCOMP)
+buildcheck_PREREQS := $(NOSECCOMP) $(test_PREREQS) $(sanitize_PREREQS)
 
 # The parts' own lines reach the terminal; the rest, what was built for
 # them, goes to its log (all of it, with VERBOSE=1, to the terminal too).
@@ -562,12 +562,14 @@ $(NOSECCOMP): $(SUMS)/tests/noseccomp.cpp $(RECORDED)/shim
 
 # Its verdict is kept like an analyser's: the scenarios build a copy of the
 # whole tree, with the default compiler and the tools of the parts they run.
+# They start from a copy of the build and sanitized build made here, with
+# this make's WERROR, so as to build again only what they change.
 buildcheck_RECORD = $(foreach t,g++ make clang-format mandoc groff shellcheck valgrind strace git, \
 	$(call tool,$(t)) |) $(GTEST_CFLAGS) $(GTEST_LIBS)
 $(eval $(call record,buildcheck))
 buildcheck: $(VERDICTS)/buildcheck
 $(VERDICTS)/buildcheck: $(INPUTS:%=$(SUMS)/%) $(buildcheck_PREREQS) $(RECORDED)/buildcheck
-	tests/buildcheck $(NOSECCOMP) && mkdir -p $(@D) && touch $@
+	WERROR=$(WERROR) tests/buildcheck --from $(BUILD) $(NOSECCOMP) && mkdir -p $(@D) && touch $@
 
 # Each analyser's verdict is kept in $(VERDICTS), as a file made when it
 # passes, so that it runs again only on what changed since: the content of
