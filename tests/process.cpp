@@ -543,15 +543,6 @@ std::optional<std::string> whyUnavailable(const Invocation &inv)
     return std::nullopt;
 }
 
-bool strict()
-{
-    static const bool isStrict = [] {
-        const char *setting = std::getenv("WORDLIST_TESTS_STRICT");
-        return setting != nullptr && std::strcmp(setting, "1") == 0;
-    }();
-    return isStrict;
-}
-
 namespace {
 
 // Why the file at path, resolved, is no executable to test, or "" when it

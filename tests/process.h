@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "run_all.h"
+
 // What the child's standard input is.
 enum class In { Inherit, Closed, OpenPipe, Terminal };
 
@@ -54,10 +56,6 @@ std::string killedBy(int signal);
 // skipped, or nothing when it can: close(1) made to fail, a standard
 // descriptor that stays closed, a pseudo-terminal.
 std::optional<std::string> whyUnavailable(const Invocation &inv);
-
-// Whether a case that cannot run here fails rather than being skipped:
-// WORDLIST_TESTS_STRICT=1 in the environment, as make's STRICT=1 sets it.
-bool strict();
 
 // Ends the running case when this machine cannot give inv what it needs:
 // skipped, saying why, or failed under strict().

@@ -2,12 +2,16 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "scratch.h"
 
 namespace {
 
@@ -73,10 +77,32 @@ extern "C" void reportCrash(int signal)
     }
 }
 
+const char *strictSetting()
+{
+    const char *setting = std::getenv("WORDLIST_TESTS_STRICT");
+    return setting != nullptr ? setting : "";
+}
+
 } // namespace
+
+bool strict()
+{
+    return std::strcmp(strictSetting(), "1") == 0;
+}
 
 int runAllTests(const char *name)
 {
+    // A mistyped switch would run the tests loose without a word.
+    const std::string setting = strictSetting();
+    if (setting != "1" && setting != "0" && !setting.empty()) {
+        std::cerr << name << ": WORDLIST_TESTS_STRICT is 1, 0 or empty, not '" << setting << "'\n";
+        return 1;
+    }
+    if (const std::string why = whyScratchUnusable(); !why.empty()) {
+        std::cerr << name << ": " << why << '\n';
+        return 1;
+    }
+
     binary = name;
     testing::UnitTest::GetInstance()->listeners().Append(new CaseRecorder);
     struct sigaction action {};

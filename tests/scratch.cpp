@@ -1,5 +1,7 @@
 #include "scratch.h"
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,11 +25,39 @@ int makeScratchFile()
     return fd;
 }
 
-std::string whyNoScratchFile(int err)
+namespace {
+
+std::string scratchNamed()
 {
     const char *tmpdir = std::getenv("TMPDIR");
-    return "cannot make a scratch file in " + scratchDirectory() +
-           (tmpdir != nullptr && *tmpdir != '\0' ? " (TMPDIR)" : "") + ": " + std::strerror(err);
+    return scratchDirectory() + (tmpdir != nullptr && *tmpdir != '\0' ? " (TMPDIR)" : "");
+}
+
+} // namespace
+
+std::string whyNoScratchFile(int err)
+{
+    return "cannot make a scratch file in " + scratchNamed() + ": " + std::strerror(err);
+}
+
+std::string whyScratchUnusable()
+{
+    const int fd = makeScratchFile();
+    if (fd < 0) {
+        return whyNoScratchFile(errno);
+    }
+    static const char block[65536] = {};
+    ssize_t written = 0;
+    while (written >= 0 && static_cast<std::size_t>(written) < sizeof block) {
+        const ssize_t n =
+            write(fd, block + written, sizeof block - static_cast<std::size_t>(written));
+        written = n <= 0 ? -1 : written + n;
+    }
+    const int err = errno;
+    close(fd);
+    return written < 0
+               ? "cannot write a scratch file in " + scratchNamed() + ": " + std::strerror(err)
+               : "";
 }
 
 std::string readFromStart(int fd)

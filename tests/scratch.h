@@ -17,6 +17,10 @@ int makeScratchFile();
 // Why makeScratchFile failed with err, naming the directory it tried.
 std::string whyNoScratchFile(int err);
 
+// Why the scratch directory cannot take a file of 64 KiB, full or
+// unwritable, naming it; or "" when it can.
+std::string whyScratchUnusable();
+
 // All that the file open at fd holds, read from its start whatever the
 // descriptor's offset.
 std::string readFromStart(int fd);
