@@ -1,5 +1,5 @@
 // floor: the least a program linked with this C library can do to print the
-// line: one write of its 30 bytes, then exit. make bench measures it beside
+// line: one write of its 30 bytes, then exit. meson compile bench measures it beside
 // wordlist to show how much of a run is the C library's own start-up.
 
 #include <unistd.h>

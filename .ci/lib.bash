@@ -1,0 +1,144 @@
+# shellcheck shell=bash
+# Sourced by the CI scripts: how they report, install what they need, and
+# the checks that more than one of them applies. Each check fails the run
+# through fail, never by a status a caller could test and drop: under
+# set -e, a function called in a condition (if f, f || g) runs with set -e
+# off, which shellcheck's check-set-e-suppressed reports in these scripts.
+
+# A command substitution fails as its command does.
+shopt -s inherit_errexit
+
+# step WHAT: starts a step, saying when.
+step() {
+    echo
+    echo "ci: $* (at ${SECONDS} s)"
+}
+
+# fail WHY: ends the run.
+fail() {
+    echo "ci: FAILED: $*" >&2
+    exit 1
+}
+
+# install PACKAGE...: installs those of the Debian packages not installed.
+install() {
+    local package missing=()
+    for package; do
+        # One line for each architecture the package is known in.
+        if ! dpkg-query -W -f='${db:Status-Status}\n' "$package" 2>/dev/null | grep -qx installed; then
+            missing+=("$package")
+        fi
+    done
+    if ((${#missing[@]} == 0)); then
+        return
+    fi
+    echo "ci: installing ${missing[*]}"
+    if [[ $(id -u) -ne 0 ]] || ! command -v apt-get >/dev/null; then
+        fail "cannot install ${missing[*]}: that needs root and apt-get; install them by hand"
+    fi
+    { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; } </dev/null
+}
+
+# results DIR: each test of the last meson test in DIR, as "RESULT NAME".
+results() {
+    python3 -c '
+import json, sys
+for line in open(sys.argv[1]):
+    test = json.loads(line)
+    print(test["result"], test["name"])' "$1/meson-logs/testlog.json"
+}
+
+# require_tests DIR NAME...: the last meson test in DIR skipped nothing,
+# and ran each test named, with success: a suite cannot lose a test, nor a
+# test turn into a skip, unseen.
+require_tests() {
+    local dir=$1 got name
+    shift
+    got=$(results "$dir")
+    if grep -v '^OK ' <<<"$got"; then
+        fail "tests in $dir did not pass, or were skipped"
+    fi
+    for name; do
+        grep -qxF "OK $name" <<<"$got" || fail "the test '$name' did not run in $dir"
+    done
+}
+
+# linked BINARY static|dynamic: the executable is linked so.
+linked() {
+    local interp
+    interp=$(readelf -l "$1" | grep -c 'Requesting program interpreter' || true)
+    case $2 in
+    static) ((interp == 0)) || fail "$1 is dynamically linked, not static: $(file -b "$1")" ;;
+    dynamic) ((interp == 1)) || fail "$1 is statically linked, not dynamic: $(file -b "$1")" ;;
+    *) fail "linked: static or dynamic, not '$2'" ;;
+    esac
+}
+
+# installs BUILD STAGE: meson install into STAGE writes the program and its
+# manual page, and nothing else, with the modes a package needs; --strip
+# strips the program; ninja uninstall removes what was installed.
+installs() {
+    local build=$1 stage=$2 prefix bin man
+    meson install -C "$build" --destdir "$stage" --strip >/dev/null
+    prefix=$(meson introspect --buildoptions "$build" |
+        python3 -c 'import json, sys; print(next(o["value"] for o in json.load(sys.stdin) if o["name"] == "prefix"))')
+    bin=$stage$prefix/bin/wordlist
+    man=$stage$prefix/share/man/man1/wordlist.1
+    [[ $(find "$stage" ! -type d | sort) == "$bin"$'\n'"$man" ]] ||
+        fail "meson install installed other files than $bin and $man: $(find "$stage" ! -type d)"
+    [[ $(stat -c %a "$bin") == 755 && $(stat -c %a "$man") == 644 ]] || fail "modes: $(ls -l "$bin" "$man")"
+    [[ $("$bin") == "one, two, three, four, five, " ]] || fail "$bin does not print the line"
+    if readelf -S "$bin" | grep -q '\.symtab'; then fail "--strip left the symbol table in $bin"; fi
+    cmp -s "$build/wordlist.1" "$man" || fail "$man is not the build's page"
+    DESTDIR=$stage ninja -C "$build" uninstall >/dev/null
+    [[ -z $(find "$stage" ! -type d 2>/dev/null) ]] || fail "ninja uninstall left $(find "$stage" ! -type d)"
+}
+
+# flags_reach BUILD: in a build set up with CXXFLAGS=-DPACKAGER_CXXFLAGS
+# and LDFLAGS=-Wl,-z,now, the packager's flags reach every compile and
+# link, after the project's own, and wordlist-O0's -O0 comes after them.
+flags_reach() {
+    ninja -C "$1" -t commands | awk '
+        / -c / { compiles++
+            if (!match($0, /-Wformat=2 .*-DPACKAGER_CXXFLAGS/))
+                { print "not after the project'"'"'s flags: " $0; bad = 1 } }
+        / -o [^ ]*wordlist-O0\.p\/.* -c / && !/-DPACKAGER_CXXFLAGS .*-O0 / { print "-O0 first: " $0; bad = 1 }
+        !/ -c / && / -o / { links++
+            if (!/-Wl,-z,now/ || /-static/ && !/-static .*-Wl,-z,now/) { print "link: " $0; bad = 1 } }
+        END { if (!compiles || !links) { print "no compile or no link"; bad = 1 }; exit bad }' ||
+        fail "a packager's flags did not reach every command in $1 as they should"
+}
+
+# bench_figures BUILD: the benchmark, with few runs, prints its figures
+# for each of its three programs, each under its own name, wordlist above
+# the floor; then its instruction counts are shown.
+bench_figures() {
+    local out
+    out=$(BENCH_RUNS=5 meson compile -C "$1" bench 2>&1) || fail "bench: $out"
+    awk '
+        /^  build\/wordlist +[0-9]+$/ { ours = $2 }
+        /^  \/bin\/echo +[0-9]+$/ { echos = $2 }
+        /^  build\/floor +[0-9]+$/ { floors = $2 }
+        /^  build\/wordlist \/ \/bin\/echo: [0-9.]+$/ { ratios++ }
+        /^  build\/wordlist \/ build\/floor: [0-9.]+$/ { ratios++ }
+        /^wall time and peak resident memory:$/ { wall = 1 }
+        END { exit !(ours && echos && floors && ratios == 2 && wall && ours > floors) }' <<<"$out" ||
+        fail "the benchmark did not print its figures for build/wordlist, /bin/echo and build/floor, wordlist above the floor: $out"
+    sed -n '/^user-space/,/^  build\/wordlist \/ build\/floor/p' <<<"$out"
+}
+
+# gtest_missing_fails TREE BUILD: a build of TREE set up where pkg-config
+# finds no GoogleTest warns at setup, and its meson test fails saying what
+# to install, rather than passing having run nothing.
+gtest_missing_fails() {
+    local out
+    mkdir -p "$2.pc"
+    out=$(PKG_CONFIG_LIBDIR=$2.pc PKG_CONFIG_PATH='' meson setup "$2" "$1" 2>&1) ||
+        fail "setup without GoogleTest: $out"
+    grep -q 'GoogleTest was not found' <<<"$out" || fail "setup without GoogleTest did not say so: $out"
+    if out=$(meson test -C "$2" --print-errorlogs 2>&1); then
+        fail "meson test passed without GoogleTest: $out"
+    fi
+    grep -q 'apt-get install libgtest-dev pkg-config' <<<"$out" ||
+        fail "meson test without GoogleTest did not say what to install: $out"
+}
