@@ -39,13 +39,14 @@ install() {
     { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; } </dev/null
 }
 
-# results DIR: each test of the last meson test in DIR, as "RESULT NAME".
+# results DIR: each test of the last meson test in DIR, as "RESULT NAME",
+# its name without the project and suite Meson puts before it.
 results() {
     python3 -c '
 import json, sys
 for line in open(sys.argv[1]):
     test = json.loads(line)
-    print(test["result"], test["name"])' "$1/meson-logs/testlog.json"
+    print(test["result"], test["name"].split(" / ", 1)[-1])' "$1/meson-logs/testlog.json"
 }
 
 # require_tests DIR NAME...: the last meson test in DIR skipped nothing,
