@@ -149,10 +149,13 @@ public:
         saved_ = dup(fd_);
         if (file_.fd() < 0 || saved_ < 0 || dup2(file_.fd(), fd_) < 0) {
             ADD_FAILURE() << "cannot capture descriptor " << fd_ << ": " << std::strerror(errno);
+        } else {
+            beginCapture({fd_, saved_, file_.fd()});
         }
     }
     ~DescriptorCapture()
     {
+        endCapture(fd_);
         if (saved_ >= 0) {
             dup2(saved_, fd_);
             close(saved_);
