@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,10 +150,13 @@ public:
         saved_ = dup(fd_);
         if (file_.fd() < 0 || saved_ < 0 || dup2(file_.fd(), fd_) < 0) {
             ADD_FAILURE() << "cannot capture descriptor " << fd_ << ": " << std::strerror(errno);
+        } else {
+            beginCapture({fd_, saved_, file_.fd()});
         }
     }
     ~DescriptorCapture()
     {
+        endCapture(fd_);
         if (saved_ >= 0) {
             dup2(saved_, fd_);
             close(saved_);
@@ -351,6 +355,28 @@ INSTANTIATE_TEST_SUITE_P(NthNode, EntryOutOfMemoryDeathTest,
                              return testing::PrintToString(std::get<0>(p.param)) + "Node" +
                                     std::to_string(std::get<1>(p.param));
                          });
+
+// A crash while the descriptors are captured must still reach the real
+// standard error, as the sanitizers' reports end in abort(): what was
+// captured first, then the case named.
+TEST(CrashDeathTest, ReportsWhatWasCapturedAndTheCaseOnTheRealStandardError)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            const DescriptorCapture out(STDOUT_FILENO);
+            const DescriptorCapture err(STDERR_FILENO);
+            static const char report[] = "the report\nin two writes\n";
+            if (write(STDERR_FILENO, report, 11) != 11 ||
+                write(STDERR_FILENO, report + 11, sizeof report - 12) != sizeof report - 12) {
+                std::_Exit(2);
+            }
+            std::abort();
+        },
+        testing::KilledBySignal(SIGABRT),
+        "^the report\nin two writes\nlist_tests: crashed in the case "
+        "CrashDeathTest.ReportsWhatWasCapturedAndTheCaseOnTheRealStandardError \\(SIGABRT\\)\n$");
+}
 
 } // namespace
 

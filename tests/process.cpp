@@ -20,10 +20,14 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +40,14 @@ std::string executable;
 
 // How long a run may take before it counts as hung and is killed.
 constexpr std::chrono::seconds kDeadline{10};
+
+// The room taken in a scratch file for the program's output: the line, and
+// more.
+constexpr long kOutputRoom = 4096;
+
+// The most descriptors a run holds at once beside the standard ones: a
+// pair for each standard descriptor and one for the child's report.
+constexpr int kDescriptorsPerRun = 8;
 
 // The strings' data as an argv- or environ-style array, null-terminated.
 std::vector<char *> pointersTo(std::vector<std::string> &strings)
@@ -143,6 +155,7 @@ struct Descriptors {
     Fd keepIn;  // the other end of the child's standard input, held open until it is gone
     Fd readOut; // where its standard output is read, if it can be
     bool readOutAtEnd = false; // a file, read once the child is gone
+    bool outRoomTaken = false; // a file with room for the output taken
     bool outKeepsWrites = false;
     Fd readErr;
     Fd childFailure; // the child's report of a failed step before exec; closed by exec
@@ -204,6 +217,15 @@ std::string setUpStdout(Out out, Descriptors &d)
         d.childOut = Fd(makeScratchFile());
         if (d.childOut.get() < 0) {
             return whyNoScratchFile(errno);
+        }
+        // Other tests beside these may fill the file system meanwhile: take
+        // the room before the child runs, so that a full one is not taken
+        // for the program's failure.
+        if (reserveRoom(d.childOut.get(), kOutputRoom)) {
+            d.outRoomTaken = true;
+        } else if (errno != EOPNOTSUPP) {
+            return "taking room for the output in a scratch file in " + scratchDirectory() + ": " +
+                   std::strerror(errno);
         }
         d.readOut = Fd(fcntl(d.childOut.get(), F_DUPFD_CLOEXEC, 0));
         d.readOutAtEnd = true;
@@ -331,6 +353,17 @@ std::string childFailure(pid_t pid, const Fd &report)
            " failed: " + std::strerror(failure.error);
 }
 
+// Whether a SOCK_SEQPACKET socket whose read gave 0 is at its end, rather
+// than having held a packet of no bytes, as write(fd, "", 0) sends: its
+// peer has closed, and no byte is left in any packet queued.
+bool atEnd(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    int queued = 0;
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0 && ioctl(fd, SIOCINQ, &queued) == 0 &&
+           queued == 0;
+}
+
 // Reads what the child writes until it has closed its ends or the deadline
 // passes, then reaps it, killing it first if it is still running.
 void collect(pid_t pid, const Descriptors &d, Result &result)
@@ -344,13 +377,14 @@ void collect(pid_t pid, const Descriptors &d, Result &result)
 
     struct Stream {
         int fd;
+        bool packets; // a SOCK_SEQPACKET socket
         std::string *data;
         std::vector<std::string> *writes; // each read, when reads keep write boundaries
     };
-    std::vector<Stream> streams{{d.readErr.get(), &result.err, &result.errWrites}};
+    std::vector<Stream> streams{{d.readErr.get(), true, &result.err, &result.errWrites}};
     if (d.readOut.get() >= 0 && !d.readOutAtEnd) {
-        streams.push_back(
-            {d.readOut.get(), &result.out, d.outKeepsWrites ? &result.outWrites : nullptr});
+        streams.push_back({d.readOut.get(), d.outKeepsWrites, &result.out,
+                           d.outKeepsWrites ? &result.outWrites : nullptr});
     }
     while (!streams.empty() && remainingMs() > 0) {
         std::vector<pollfd> fds(streams.size());
@@ -374,7 +408,8 @@ void collect(pid_t pid, const Descriptors &d, Result &result)
                 if (streams[i].writes != nullptr) {
                     streams[i].writes->emplace_back(buf, static_cast<std::size_t>(n));
                 }
-            } else if (n == 0 || errno != EINTR) {
+            } else if ((n == 0 && (!streams[i].packets || atEnd(fds[i].fd))) ||
+                       (n < 0 && errno != EINTR)) {
                 streams.erase(streams.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
@@ -392,6 +427,15 @@ void collect(pid_t pid, const Descriptors &d, Result &result)
 
     if (d.readOutAtEnd) {
         result.out = readFromStart(d.readOut.get());
+        // Where no room could be taken beforehand, a failure may be the
+        // file system's.
+        const bool failed = !WIFEXITED(result.waitStatus) || WEXITSTATUS(result.waitStatus) != 0;
+        if (!d.outRoomTaken && failed) {
+            const std::string why = whyScratchFull(d.readOut.get(), kOutputRoom);
+            if (!why.empty()) {
+                result.harnessError = "the program's output went to a scratch file, and " + why;
+            }
+        }
     }
 }
 
@@ -514,6 +558,25 @@ std::optional<std::string> whyClosedDescriptorsMayReopen()
     return std::nullopt;
 }
 
+// Why /dev/full is not the full device here, which a case must not stand
+// in for by making one, or nothing when it is.
+std::optional<std::string> whyNoFullDevice()
+{
+    const std::string what = "/dev/full is not the full device (character device 1,7)";
+    struct stat st {};
+    if (stat("/dev/full", &st) != 0) {
+        return what + ": " + std::strerror(errno);
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        return what + ": it is " + (S_ISREG(st.st_mode) ? "a regular file" : "no character device");
+    }
+    if (major(st.st_rdev) != 1 || minor(st.st_rdev) != 7) {
+        return what + ": it is character device " + std::to_string(major(st.st_rdev)) + "," +
+               std::to_string(minor(st.st_rdev));
+    }
+    return std::nullopt;
+}
+
 // Why no pseudo-terminal can be had here, or nothing when one can.
 std::optional<std::string> whyNoTerminal()
 {
@@ -534,6 +597,11 @@ std::optional<std::string> whyUnavailable(const Invocation &inv)
     }
     if (inv.in == In::Closed || inv.out == Out::Closed) {
         if (auto why = whyClosedDescriptorsMayReopen()) {
+            return why;
+        }
+    }
+    if (inv.out == Out::DevFull) {
+        if (auto why = whyNoFullDevice()) {
             return why;
         }
     }
@@ -568,6 +636,27 @@ std::string whyNotExecutable(const std::string &path)
     return "";
 }
 
+// Why this process may run out of descriptors in a run, which the cases
+// would take for the program's failure, or "" when it cannot.
+std::string whyTooFewDescriptors()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= 1024) {
+        return "";
+    }
+    const int allowed = static_cast<int>(limit.rlim_cur);
+    int open = 3; // a closed standard descriptor is filled before each run
+    for (int fd = 3; fd < allowed; ++fd) {
+        open += fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    }
+    if (open + kDescriptorsPerRun <= allowed) {
+        return "";
+    }
+    return "too few open files allowed: ulimit -n is " + std::to_string(allowed) +
+           ", and a run of the program needs " + std::to_string(open + kDescriptorsPerRun) +
+           " here";
+}
+
 } // namespace
 
 // Without a usable WORDLIST every test would only say that it could not
@@ -575,6 +664,10 @@ std::string whyNotExecutable(const std::string &path)
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    if (const std::string why = whyTooFewDescriptors(); !why.empty()) {
+        std::cerr << "process_tests: " << why << '\n';
+        return 1;
+    }
     const char *path = std::getenv("WORDLIST");
     const char *hint = ": set it to the wordlist executable to test\n";
     if (path == nullptr) {

@@ -1,6 +1,7 @@
 #include "run_all.h"
 
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,13 @@ namespace {
 const char *binary = "";
 char runningCase[512];
 struct sigaction previous[NSIG];
+volatile sig_atomic_t reported = 0;
+
+// The standard descriptors that a case has pointed at a scratch file.
+struct Captured {
+    volatile sig_atomic_t real = -1, scratch = -1;
+};
+Captured captured[3];
 
 class CaseRecorder : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo &info) override
@@ -51,24 +59,52 @@ void say(const char *text)
     static_cast<void>(written);
 }
 
+// Copies what a captured descriptor took to the real one, and points it
+// there again, with async-signal-safe calls only.
+void giveBack(int fd)
+{
+    Captured &c = captured[fd];
+    if (c.scratch < 0) {
+        return;
+    }
+    static char buf[4096];
+    off_t at = 0;
+    ssize_t n;
+    while ((n = pread(c.scratch, buf, sizeof buf, at)) > 0) {
+        for (ssize_t done = 0, w; done < n; done += w) {
+            if ((w = write(c.real, buf + done, static_cast<std::size_t>(n - done))) <= 0) {
+                break;
+            }
+        }
+        at += n;
+    }
+    dup2(c.real, fd);
+    c.scratch = -1;
+}
+
 // GoogleTest's brief output names no case before it fails, so a crash
 // would leave only the shell's "Segmentation fault": name the case, then
 // let the crash go on as it would have, to the sanitizer's handler or the
 // default action. A sanitizer's report ends in abort() where the run asks
-// for it (abort_on_error).
+// for it (abort_on_error), which comes back here: it is named once.
 extern "C" void reportCrash(int signal)
 {
-    say(binary);
-    say(": crashed");
-    if (runningCase[0] != '\0') {
-        say(" in the case ");
-        say(runningCase);
+    giveBack(STDOUT_FILENO);
+    giveBack(STDERR_FILENO);
+    if (reported == 0) {
+        reported = 1;
+        say(binary);
+        say(": crashed");
+        if (runningCase[0] != '\0') {
+            say(" in the case ");
+            say(runningCase);
+        }
+        say(signal == SIGSEGV   ? " (SIGSEGV)\n"
+            : signal == SIGBUS  ? " (SIGBUS)\n"
+            : signal == SIGFPE  ? " (SIGFPE)\n"
+            : signal == SIGABRT ? " (SIGABRT)\n"
+                                : " (SIGILL)\n");
     }
-    say(signal == SIGSEGV   ? " (SIGSEGV)\n"
-        : signal == SIGBUS  ? " (SIGBUS)\n"
-        : signal == SIGFPE  ? " (SIGFPE)\n"
-        : signal == SIGABRT ? " (SIGABRT)\n"
-                            : " (SIGILL)\n");
     sigaction(signal, &previous[signal], nullptr);
     // A fault comes back when the handler returns; a signal that was sent
     // is sent again.
@@ -84,6 +120,17 @@ const char *strictSetting()
 }
 
 } // namespace
+
+void beginCapture(const CapturedFd &capture)
+{
+    captured[capture.fd].real = capture.realFd;
+    captured[capture.fd].scratch = capture.scratchFd;
+}
+
+void endCapture(int fd)
+{
+    captured[fd].scratch = -1;
+}
 
 bool strict()
 {
@@ -118,6 +165,11 @@ int runAllTests(const char *name)
                   << ": no test case ran: the filter (GTEST_FILTER or --gtest_filter) or the "
                      "shard (GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX) selects none\n";
         return 1;
+    }
+    // Else meson test would report a run that tested nothing as a pass.
+    const testing::UnitTest &unit = *testing::UnitTest::GetInstance();
+    if (status == 0 && unit.skipped_test_count() == unit.test_to_run_count()) {
+        return 77;
     }
     return status;
 }

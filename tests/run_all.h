@@ -7,8 +7,20 @@
 // otherwise pass without testing anything. Before any case, it fails once
 // when WORDLIST_TESTS_STRICT holds anything but 1, 0 or nothing, or when
 // no scratch file can be written, which would make every case that writes
-// one blame the program. name is the binary's, for the messages.
+// one blame the program. name is the binary's, for the messages. Returns
+// 77, which meson test reports as a skip, when every case it ran was
+// skipped.
 int runAllTests(const char *name);
+
+// A case that points standard descriptor fd at the scratch file scratchFd,
+// keeping the real one as realFd, says so here, so that a crash meanwhile
+// still reaches the real descriptor: what was captured, then the crash
+// notice and the sanitizer's report. endCapture(fd) before putting it back.
+struct CapturedFd {
+    int fd, realFd, scratchFd;
+};
+void beginCapture(const CapturedFd &capture);
+void endCapture(int fd);
 
 // Whether a case that cannot run here fails rather than being skipped:
 // WORDLIST_TESTS_STRICT=1 in the environment.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -58,6 +59,21 @@ std::string whyScratchUnusable()
     return written < 0
                ? "cannot write a scratch file in " + scratchNamed() + ": " + std::strerror(err)
                : "";
+}
+
+bool reserveRoom(int fd, long size)
+{
+    return fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0;
+}
+
+std::string whyScratchFull(int fd, long size)
+{
+    struct statvfs fs {};
+    if (fstatvfs(fd, &fs) != 0 || fs.f_bavail * fs.f_frsize >= static_cast<unsigned long>(size)) {
+        return "";
+    }
+    return "the file system of " + scratchNamed() + " has less than " + std::to_string(size) +
+           " bytes free";
 }
 
 std::string readFromStart(int fd)

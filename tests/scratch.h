@@ -21,6 +21,15 @@ std::string whyNoScratchFile(int err);
 // unwritable, naming it; or "" when it can.
 std::string whyScratchUnusable();
 
+// Takes room for size bytes at the start of the scratch file open at fd,
+// keeping its size, so that a write of them cannot fail for want of space.
+// Returns false, with errno set, when it cannot.
+bool reserveRoom(int fd, long size);
+
+// Why a write to the scratch file at fd may have failed for want of space,
+// naming the directory: it has less than size bytes free; or "".
+std::string whyScratchFull(int fd, long size);
+
 // All that the file open at fd holds, read from its start whatever the
 // descriptor's offset.
 std::string readFromStart(int fd);
