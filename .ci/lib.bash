@@ -119,13 +119,13 @@ bench_figures() {
     awk '
         /^  build\/wordlist +[0-9]+$/ { ours = $2 }
         /^  \/bin\/echo +[0-9]+$/ { echos = $2 }
-        /^  build\/floor +[0-9]+$/ { floors = $2 }
+        /^  build\/bench\/floor +[0-9]+$/ { floors = $2 }
         /^  build\/wordlist \/ \/bin\/echo: [0-9.]+$/ { ratios++ }
-        /^  build\/wordlist \/ build\/floor: [0-9.]+$/ { ratios++ }
+        /^  build\/wordlist \/ build\/bench\/floor: [0-9.]+$/ { ratios++ }
         /^wall time and peak resident memory:$/ { wall = 1 }
         END { exit !(ours && echos && floors && ratios == 2 && wall && ours > floors) }' <<<"$out" ||
-        fail "the benchmark did not print its figures for build/wordlist, /bin/echo and build/floor, wordlist above the floor: $out"
-    sed -n '/^user-space/,/^  build\/wordlist \/ build\/floor/p' <<<"$out"
+        fail "the benchmark did not print its figures for build/wordlist, /bin/echo and build/bench/floor, wordlist above the floor: $out"
+    sed -n '/^user-space/,/^  build\/wordlist \/ build\/bench\/floor/p' <<<"$out"
 }
 
 # gtest_missing_fails TREE BUILD: a build of TREE set up where pkg-config
