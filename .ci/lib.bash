@@ -143,3 +143,13 @@ gtest_missing_fails() {
     grep -q 'apt-get install libgtest-dev pkg-config' <<<"$out" ||
         fail "meson test without GoogleTest did not say what to install: $out"
 }
+
+# news_names_version TREE: NEWS, which the release tarball carries, opens
+# with an entry for the version meson.build gives.
+news_names_version() {
+    local version first
+    version=$(sed -n "s/^  version: '\(.*\)',$/\1/p" "$1/meson.build")
+    [[ -n $version ]] || fail "$1/meson.build gives no version"
+    first=$(grep -m 1 '^\* ' "$1/NEWS" || true)
+    [[ $first == "* $version "* ]] || fail "NEWS opens with '$first', not an entry for $version"
+}
