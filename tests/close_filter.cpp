@@ -147,7 +147,7 @@ std::string libseccompVersion()
 }
 
 // The BPF program libseccomp writes for ctx, read back from a memfd.
-std::string exportProgram(const scmp_filter_ctx ctx, std::vector<sock_filter> &program)
+std::string exportProgram(scmp_filter_ctx ctx, std::vector<sock_filter> &program)
 {
     const int memory = memfd_create("close filter", MFD_CLOEXEC);
     if (memory < 0) {
@@ -180,7 +180,7 @@ std::string exportProgram(const scmp_filter_ctx ctx, std::vector<sock_filter> &p
 CloseFilter::CloseFilter(int err)
 {
     errno = 0;
-    const scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
+    scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
     if (ctx == nullptr) {
         // libseccomp gives no reason; a failed allocation leaves one.
         failure_ = "seccomp_init failed" +

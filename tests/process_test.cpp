@@ -208,26 +208,34 @@ TEST(BrokenPipe, EndsTheProcessBySigpipeByDefault)
         }                                                                                          \
     } while (false)
 
-// The start of an ELF executable: its header, as far as e_flags.
-std::string elfHeader(std::uint16_t machine, unsigned char elfClass, unsigned char byteOrder,
-                      std::uint32_t flags = 0)
+// How an ELF executable's file starts: its header, with the machine,
+// class, byte order and flags given.
+struct ElfHeader {
+    std::uint16_t machine;
+    unsigned char elfClass;
+    unsigned char byteOrder;
+    std::uint32_t flags = 0;
+};
+
+template <typename Ehdr>
+std::string bytesOf(const ElfHeader &h)
 {
-    const bool wide = elfClass == ELFCLASS64;
-    std::string header(wide ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr), '\0');
-    header.replace(0, SELFMAG, ELFMAG);
-    header[EI_CLASS] = static_cast<char>(elfClass);
-    header[EI_DATA] = static_cast<char>(byteOrder);
-    header[EI_VERSION] = EV_CURRENT;
-    auto put = [&](std::size_t at, std::uint32_t value, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) {
-            const std::size_t byte = byteOrder == ELFDATA2LSB ? i : size - 1 - i;
-            header[at + byte] = static_cast<char>(value >> (8 * i) & 0xFFU);
-        }
-    };
-    put(offsetof(Elf64_Ehdr, e_type), ET_EXEC, 2);
-    put(offsetof(Elf64_Ehdr, e_machine), machine, 2);
-    put(wide ? offsetof(Elf64_Ehdr, e_flags) : offsetof(Elf32_Ehdr, e_flags), flags, 4);
-    return header;
+    const bool swap = (h.byteOrder == ELFDATA2LSB) != (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    const std::uint16_t type = ET_EXEC;
+    Ehdr e{};
+    std::memcpy(e.e_ident, ELFMAG, SELFMAG);
+    e.e_ident[EI_CLASS] = h.elfClass;
+    e.e_ident[EI_DATA] = h.byteOrder;
+    e.e_ident[EI_VERSION] = EV_CURRENT;
+    e.e_type = swap ? __builtin_bswap16(type) : type;
+    e.e_machine = swap ? __builtin_bswap16(h.machine) : h.machine;
+    e.e_flags = swap ? __builtin_bswap32(h.flags) : h.flags;
+    return std::string(reinterpret_cast<const char *>(&e), sizeof e);
+}
+
+std::string elfHeader(const ElfHeader &h)
+{
+    return h.elfClass == ELFCLASS64 ? bytesOf<Elf64_Ehdr>(h) : bytesOf<Elf32_Ehdr>(h);
 }
 
 // A program whose ELF header names an ABI libseccomp knows is covered
@@ -272,24 +280,24 @@ TEST_P(ProgramAbi, IsCoveredWhereLibseccompAddsItElseNamed)
 INSTANTIATE_TEST_SUITE_P(
     ElfHeaders, ProgramAbi,
     testing::Values(
-        AbiCase{"X86_64", elfHeader(EM_X86_64, ELFCLASS64, ELFDATA2LSB), "for x86_64,", true},
-        AbiCase{"X32", elfHeader(EM_X86_64, ELFCLASS32, ELFDATA2LSB), "for x32,", true},
-        AbiCase{"I386", elfHeader(EM_386, ELFCLASS32, ELFDATA2LSB), "for x86,", true},
-        AbiCase{"Arm", elfHeader(EM_ARM, ELFCLASS32, ELFDATA2LSB, EF_ARM_EABI_VER5), "for arm,",
+        AbiCase{"X86_64", elfHeader({EM_X86_64, ELFCLASS64, ELFDATA2LSB}), "for x86_64,", true},
+        AbiCase{"X32", elfHeader({EM_X86_64, ELFCLASS32, ELFDATA2LSB}), "for x32,", true},
+        AbiCase{"I386", elfHeader({EM_386, ELFCLASS32, ELFDATA2LSB}), "for x86,", true},
+        AbiCase{"Arm", elfHeader({EM_ARM, ELFCLASS32, ELFDATA2LSB, EF_ARM_EABI_VER5}), "for arm,",
                 true},
         // Another table of system call numbers.
-        AbiCase{"ArmOldAbi", elfHeader(EM_ARM, ELFCLASS32, ELFDATA2LSB), "for arm-oabi,", false},
-        AbiCase{"S390x", elfHeader(EM_S390, ELFCLASS64, ELFDATA2MSB), "for s390x,", true},
-        AbiCase{"Ppc64", elfHeader(EM_PPC64, ELFCLASS64, ELFDATA2MSB), "for ppc64,", true},
-        AbiCase{"Ppc64le", elfHeader(EM_PPC64, ELFCLASS64, ELFDATA2LSB), "for ppc64le,", true},
+        AbiCase{"ArmOldAbi", elfHeader({EM_ARM, ELFCLASS32, ELFDATA2LSB}), "for arm-oabi,", false},
+        AbiCase{"S390x", elfHeader({EM_S390, ELFCLASS64, ELFDATA2MSB}), "for s390x,", true},
+        AbiCase{"Ppc64", elfHeader({EM_PPC64, ELFCLASS64, ELFDATA2MSB}), "for ppc64,", true},
+        AbiCase{"Ppc64le", elfHeader({EM_PPC64, ELFCLASS64, ELFDATA2LSB}), "for ppc64le,", true},
         // Told apart by a flag alone.
-        AbiCase{"MipsO32", elfHeader(EM_MIPS, ELFCLASS32, ELFDATA2MSB), "for mips,", true},
-        AbiCase{"MipsN32", elfHeader(EM_MIPS, ELFCLASS32, ELFDATA2MSB, EF_MIPS_ABI2),
+        AbiCase{"MipsO32", elfHeader({EM_MIPS, ELFCLASS32, ELFDATA2MSB}), "for mips,", true},
+        AbiCase{"MipsN32", elfHeader({EM_MIPS, ELFCLASS32, ELFDATA2MSB, EF_MIPS_ABI2}),
                 "for mips64n32,", true},
-        AbiCase{"Riscv32", elfHeader(EM_RISCV, ELFCLASS32, ELFDATA2LSB), "for riscv32,", false},
-        AbiCase{"UnknownMachine", elfHeader(EM_SPARCV9, ELFCLASS64, ELFDATA2MSB), "for machine 43,",
-                false},
-        AbiCase{"CutShort", elfHeader(EM_X86_64, ELFCLASS64, ELFDATA2LSB).substr(0, 20),
+        AbiCase{"Riscv32", elfHeader({EM_RISCV, ELFCLASS32, ELFDATA2LSB}), "for riscv32,", false},
+        AbiCase{"UnknownMachine", elfHeader({EM_SPARCV9, ELFCLASS64, ELFDATA2MSB}),
+                "for machine 43,", false},
+        AbiCase{"CutShort", elfHeader({EM_X86_64, ELFCLASS64, ELFDATA2LSB}).substr(0, 20),
                 "its ELF header is cut short", false},
         // Runs an interpreter of the machine's.
         AbiCase{"Script", "#!/bin/sh\n", "", true}),
