@@ -242,7 +242,12 @@ std::optional<std::string> CloseFilter::whyMisses(const std::string &executable)
         return "the program is an ELF executable for " + name + ", an ABI libseccomp " +
                libseccompVersion() + " does not know";
     }
-    if (seccomp_arch_exist(context_.get(), token) != 0) {
+    const int rc = seccomp_arch_exist(context_.get(), token);
+    if (rc != 0 && rc != -EEXIST) {
+        return "the program is an ELF executable for " + name + ", and " +
+               failed("seccomp_arch_exist", rc);
+    }
+    if (rc == -EEXIST) {
         return "the program is an ELF executable for " + name +
                ", which libseccomp cannot add to a filter for " + covered_.front() +
                " (the filter covers " + listOf(covered_) + ")";

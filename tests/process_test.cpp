@@ -273,7 +273,8 @@ TEST_P(ProgramAbi, IsCoveredWhereLibseccompAddsItElseNamed)
         EXPECT_EQ(why.value_or(""), "");
     } else {
         ASSERT_TRUE(why) << "the filter takes the program for one it covers";
-        EXPECT_NE(why->find(GetParam().named), std::string::npos) << *why;
+        EXPECT_TRUE(why->find(GetParam().named) != std::string::npos)
+            << "the reason does not say \"" << GetParam().named << "\": " << *why;
     }
 }
 
