@@ -28,9 +28,8 @@
 namespace {
 
 // An ABI as an ELF header marks it, with libseccomp's name for it. The
-// names libseccomp 2.5.4 does not know are those of later versions, or
-// none at all (arm-oabi), so that a later libseccomp covers them if it
-// can.
+// names this libseccomp does not know are asked all the same, so that a
+// later one that knows one covers it; arm-oabi is this file's own.
 struct ElfAbi {
     unsigned machine;
     unsigned char elfClass;
