@@ -153,3 +153,24 @@ news_names_version() {
     first=$(grep -m 1 '^\* ' "$1/NEWS" || true)
     [[ $first == "* $version "* ]] || fail "NEWS opens with '$first', not an entry for $version"
 }
+
+# seccomp_missing_said TREE BUILD: a build of TREE set up where pkg-config
+# finds GoogleTest but no libseccomp warns at setup; its close-failure
+# cases show as SKIP on the console, naming what to install, and fail
+# under WORDLIST_TESTS_STRICT=1.
+seccomp_missing_said() {
+    local out status=0
+    mkdir -p "$2.pc"
+    cp "$(pkg-config --variable=pcfiledir gtest)"/gtest*.pc "$2.pc"
+    out=$(PKG_CONFIG_LIBDIR=$2.pc PKG_CONFIG_PATH='' meson setup "$2" "$1" -Dchecks=disabled 2>&1) ||
+        fail "setup without libseccomp: $out"
+    grep -q 'libseccomp was not found' <<<"$out" || fail "setup without libseccomp did not say so: $out"
+    out=$(WORDLIST_TESTS_STRICT=0 meson test -C "$2" --suite process 2>&1) ||
+        fail "the process tests without libseccomp failed: $out"
+    grep -Eq 'process_tests close failure +SKIP' <<<"$out" ||
+        fail "without libseccomp, the console does not show the close-failure cases skipped: $out"
+    grep -q 'apt-get install libseccomp-dev\|install libseccomp-dev' "$2/meson-logs/testlog.txt" ||
+        fail "the skipped close-failure cases do not say what to install"
+    WORDLIST_TESTS_STRICT=1 meson test -C "$2" --no-rebuild --suite process >/dev/null 2>&1 || status=$?
+    ((status != 0)) || fail "a strict run without libseccomp passed the close-failure cases"
+}

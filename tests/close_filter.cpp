@@ -1,96 +1,277 @@
-// The close filter: a seccomp program that makes close(1) fail.
+// The close filter: a seccomp program, written by libseccomp, that makes
+// close(1) fail.
 
 #include "close_filter.h"
 
-#include <cstddef>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <elf.h>
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// The build defines WORDLIST_NO_SECCOMP where setup found no libseccomp;
+// the analysers, which read this file without the build's flags, take the
+// libseccomp code wherever its header is.
+#if !defined(WORDLIST_NO_SECCOMP) && __has_include(<seccomp.h>)
+#define WORDLIST_USE_SECCOMP 1
+#include <seccomp.h>
+#endif
+
+#ifdef WORDLIST_USE_SECCOMP
 
 namespace {
 
-// An ABI whose system calls the close filter matches: its name, how an
-// executable of it is marked, and how its calls reach seccomp.
-struct Abi {
-    const char *name;
-    unsigned elfMachine;
+// An ABI as an ELF header marks it, with libseccomp's name for it. The
+// names this libseccomp does not know are asked all the same, so that a
+// later one that knows one covers it; arm-oabi is this file's own.
+struct ElfAbi {
+    unsigned machine;
     unsigned char elfClass;
-    std::uint32_t auditArch;
-    std::uint32_t closeNumber; // close's number in the kernel's table for the ABI
+    unsigned char byteOrder;
+    std::uint32_t flagsMask; // the flags that tell this ABI from another
+    std::uint32_t flags;     // of the same machine, class and byte order
+    const char *name;
 };
 
-// Every ABI the kernel of a machine like this one may run natively: the
-// one these tests are built for, and the others beside it, so that the
-// program under test may be of any of them (an i386 program on x86-64, or
-// the other way round). Empty where the filter knows none.
-const std::vector<Abi> kAbis = {
-#if defined(__x86_64__) || defined(__i386__)
-    {"x86-64", EM_X86_64, ELFCLASS64, AUDIT_ARCH_X86_64, 3},
-    // x32's calls come as x86-64's, their numbers marked with a flag.
-    {"x32", EM_X86_64, ELFCLASS32, AUDIT_ARCH_X86_64, 0x40000000U | 3U},
-    {"i386", EM_386, ELFCLASS32, AUDIT_ARCH_I386, 6},
-#elif (defined(__aarch64__) && !defined(__AARCH64EB__)) || (defined(__arm__) && !defined(__ARMEB__))
-    {"arm64", EM_AARCH64, ELFCLASS64, AUDIT_ARCH_AARCH64, 57},
-    {"armhf/armel", EM_ARM, ELFCLASS32, AUDIT_ARCH_ARM, 6},
-#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    {"ppc64el", EM_PPC64, ELFCLASS64, AUDIT_ARCH_PPC64LE, 6},
-#elif defined(__powerpc__)
-    {"ppc64", EM_PPC64, ELFCLASS64, AUDIT_ARCH_PPC64, 6},
-    {"powerpc", EM_PPC, ELFCLASS32, AUDIT_ARCH_PPC, 6},
-#elif defined(__s390__)
-    {"s390x", EM_S390, ELFCLASS64, AUDIT_ARCH_S390X, 6},
-    {"s390", EM_S390, ELFCLASS32, AUDIT_ARCH_S390, 6},
-#elif defined(__riscv)
-    {"riscv64", EM_RISCV, ELFCLASS64, AUDIT_ARCH_RISCV64, 57},
-    {"riscv32", EM_RISCV, ELFCLASS32, AUDIT_ARCH_RISCV32, 57},
-#elif defined(__loongarch64) && defined(AUDIT_ARCH_LOONGARCH64) && defined(EM_LOONGARCH)
-    {"loong64", EM_LOONGARCH, ELFCLASS64, AUDIT_ARCH_LOONGARCH64, 57},
-#endif
+// The header tells apart every ABI libseccomp knows: x32 from x86-64 by
+// its class, MIPS n32 from o32 by EF_MIPS_ABI2, ARM's EABI from the old
+// ABI (other system call numbers) by the EABI version. What it cannot tell
+// is a program that makes its calls through another ABI than its header's
+// (int $0x80 in an x86-64 program), or one that runs another program.
+constexpr ElfAbi kElfAbis[] = {
+    {EM_X86_64, ELFCLASS64, ELFDATA2LSB, 0, 0, "x86_64"},
+    {EM_X86_64, ELFCLASS32, ELFDATA2LSB, 0, 0, "x32"},
+    {EM_386, ELFCLASS32, ELFDATA2LSB, 0, 0, "x86"},
+    {EM_AARCH64, ELFCLASS64, ELFDATA2LSB, 0, 0, "aarch64"},
+    {EM_AARCH64, ELFCLASS64, ELFDATA2MSB, 0, 0, "aarch64_be"},
+    {EM_ARM, ELFCLASS32, ELFDATA2LSB, EF_ARM_EABIMASK, 0, "arm-oabi"},
+    {EM_ARM, ELFCLASS32, ELFDATA2LSB, 0, 0, "arm"},
+    {EM_ARM, ELFCLASS32, ELFDATA2MSB, 0, 0, "armeb"},
+    {EM_MIPS, ELFCLASS32, ELFDATA2MSB, EF_MIPS_ABI2, EF_MIPS_ABI2, "mips64n32"},
+    {EM_MIPS, ELFCLASS32, ELFDATA2LSB, EF_MIPS_ABI2, EF_MIPS_ABI2, "mipsel64n32"},
+    {EM_MIPS, ELFCLASS32, ELFDATA2MSB, 0, 0, "mips"},
+    {EM_MIPS, ELFCLASS32, ELFDATA2LSB, 0, 0, "mipsel"},
+    {EM_MIPS, ELFCLASS64, ELFDATA2MSB, 0, 0, "mips64"},
+    {EM_MIPS, ELFCLASS64, ELFDATA2LSB, 0, 0, "mipsel64"},
+    {EM_PPC, ELFCLASS32, ELFDATA2MSB, 0, 0, "ppc"},
+    {EM_PPC64, ELFCLASS64, ELFDATA2MSB, 0, 0, "ppc64"},
+    {EM_PPC64, ELFCLASS64, ELFDATA2LSB, 0, 0, "ppc64le"},
+    {EM_S390, ELFCLASS32, ELFDATA2MSB, 0, 0, "s390"},
+    {EM_S390, ELFCLASS64, ELFDATA2MSB, 0, 0, "s390x"},
+    {EM_PARISC, ELFCLASS32, ELFDATA2MSB, 0, 0, "parisc"},
+    {EM_PARISC, ELFCLASS64, ELFDATA2MSB, 0, 0, "parisc64"},
+    {EM_RISCV, ELFCLASS64, ELFDATA2LSB, 0, 0, "riscv64"},
+    {EM_RISCV, ELFCLASS32, ELFDATA2LSB, 0, 0, "riscv32"},
+    {EM_LOONGARCH, ELFCLASS64, ELFDATA2LSB, 0, 0, "loongarch64"},
+    {EM_68K, ELFCLASS32, ELFDATA2MSB, 0, 0, "m68k"},
+    {EM_SH, ELFCLASS32, ELFDATA2LSB, 0, 0, "sh"},
+    {EM_SH, ELFCLASS32, ELFDATA2MSB, 0, 0, "sheb"},
 };
 
-// Where the low 32 bits of a system call's first argument are.
-constexpr std::uint32_t kFirstArgLowHalf =
-    offsetof(seccomp_data, args[0]) + (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0);
-
-sock_filter statement(unsigned code, std::uint32_t k)
+// An unsigned field of an ELF header, in the header's byte order.
+std::uint32_t field(const unsigned char *at, std::size_t size, bool little)
 {
-    return sock_filter{static_cast<std::uint16_t>(code), 0, 0, k};
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        value = value << 8U | at[little ? size - 1 - i : i];
+    }
+    return value;
 }
 
-sock_filter jumpIfEqual(std::uint32_t k, std::uint8_t ifTrue, std::uint8_t ifFalse)
+// The ABI the ELF header of the file executable marks. nothing when the
+// file is no ELF file (a script, which runs an interpreter of the
+// machine's); else its entry in kElfAbis, or, where it has none, a
+// description of it in why.
+std::optional<const ElfAbi *> elfAbiOf(const std::string &executable, std::string &why)
 {
-    return sock_filter{BPF_JMP | BPF_JEQ | BPF_K, ifTrue, ifFalse, k};
+    unsigned char header[sizeof(Elf64_Ehdr)] = {};
+    const int file = open(executable.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t got = file >= 0 ? read(file, header, sizeof header) : -1;
+    if (file >= 0) {
+        close(file);
+    }
+    if (got < SELFMAG || std::memcmp(header, ELFMAG, SELFMAG) != 0) {
+        return std::nullopt;
+    }
+    const unsigned char elfClass = header[EI_CLASS];
+    const bool little = header[EI_DATA] == ELFDATA2LSB;
+    const bool wide = elfClass == ELFCLASS64;
+    const std::size_t flagsAt =
+        wide ? offsetof(Elf64_Ehdr, e_flags) : offsetof(Elf32_Ehdr, e_flags);
+    if (got < static_cast<ssize_t>(flagsAt + sizeof(Elf32_Word))) {
+        why = "its ELF header is cut short";
+        return nullptr;
+    }
+    const std::uint32_t machine = field(header + offsetof(Elf64_Ehdr, e_machine), 2, little);
+    const std::uint32_t flags = field(header + flagsAt, 4, little);
+    for (const ElfAbi &abi : kElfAbis) {
+        if (abi.machine == machine && abi.elfClass == elfClass &&
+            abi.byteOrder == header[EI_DATA] && (flags & abi.flagsMask) == abi.flags) {
+            return &abi;
+        }
+    }
+    why = "it is a " + std::string(wide ? "64" : "32") + "-bit " + (little ? "little" : "big") +
+          "-endian ELF executable for machine " + std::to_string(machine) +
+          ", an ABI the close filter does not know";
+    return nullptr;
+}
+
+// The names as a list for a message.
+std::string listOf(const std::vector<std::string> &names)
+{
+    std::string list;
+    for (const std::string &name : names) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
+}
+
+// What a libseccomp call that failed with rc, a negated errno, says.
+std::string failed(const char *call, int rc)
+{
+    return std::string(call) + " failed: " + std::strerror(-rc);
+}
+
+std::string libseccompVersion()
+{
+    const scmp_version *v = seccomp_version();
+    return std::to_string(v->major) + "." + std::to_string(v->minor) + "." +
+           std::to_string(v->micro);
+}
+
+// The BPF program libseccomp writes for ctx, read back from a memfd.
+std::string exportProgram(scmp_filter_ctx ctx, std::vector<sock_filter> &program)
+{
+    const int memory = memfd_create("close filter", MFD_CLOEXEC);
+    if (memory < 0) {
+        return std::string("memfd_create failed: ") + std::strerror(errno);
+    }
+    std::string why;
+    struct stat st {};
+    if (const int rc = seccomp_export_bpf(ctx, memory); rc != 0) {
+        why = failed("seccomp_export_bpf", rc);
+    } else if (fstat(memory, &st) != 0) {
+        why = std::string("fstat of the exported filter failed: ") + std::strerror(errno);
+    } else if (st.st_size == 0 || st.st_size % static_cast<off_t>(sizeof(sock_filter)) != 0) {
+        why = "seccomp_export_bpf wrote " + std::to_string(st.st_size) +
+              " bytes, no whole number of BPF instructions";
+    } else {
+        program.resize(static_cast<std::size_t>(st.st_size) / sizeof(sock_filter));
+        const ssize_t got = pread(memory, program.data(), static_cast<std::size_t>(st.st_size), 0);
+        if (got != st.st_size) {
+            why = "reading back the exported filter " +
+                  (got < 0 ? std::string("failed: ") + std::strerror(errno)
+                           : std::string("was cut short"));
+        }
+    }
+    close(memory);
+    return why;
 }
 
 } // namespace
 
 CloseFilter::CloseFilter(int err)
 {
-    constexpr unsigned load = BPF_LD | BPF_W | BPF_ABS;
-    std::vector<sock_filter> &filter = program_;
-    // One block for each ABI; each test that does not match jumps to the
-    // start of the next block.
-    for (const Abi &abi : kAbis) {
-        const std::vector<sock_filter> block = {
-            statement(load, offsetof(seccomp_data, arch)),
-            jumpIfEqual(abi.auditArch, 0, 5),
-            statement(load, offsetof(seccomp_data, nr)),
-            jumpIfEqual(abi.closeNumber, 0, 3),
-            statement(load, kFirstArgLowHalf),
-            jumpIfEqual(STDOUT_FILENO, 0, 1),
-            statement(BPF_RET | BPF_K,
-                      SECCOMP_RET_ERRNO | (static_cast<unsigned>(err) & SECCOMP_RET_DATA)),
-        };
-        filter.insert(filter.end(), block.begin(), block.end());
+    errno = 0;
+    scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
+    if (ctx == nullptr) {
+        // libseccomp gives no reason; a failed allocation leaves one.
+        failure_ = "seccomp_init failed" +
+                   (errno != 0 ? ": " + std::string(std::strerror(errno)) : std::string());
+        return;
     }
-    filter.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    context_ = std::shared_ptr<void>(ctx, seccomp_release);
+    const std::uint32_t native = seccomp_arch_native();
+    // The calls of an ABI left out go through.
+    if (const int rc = seccomp_attr_set(ctx, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_ALLOW); rc != 0) {
+        failure_ = failed("seccomp_attr_set(SCMP_FLTATR_ACT_BADARCH)", rc);
+        return;
+    }
+    // Every ABI libseccomp can add beside this machine's: it refuses those
+    // of the other byte order. A block for one the kernel never presents
+    // is never reached.
+    for (const ElfAbi &abi : kElfAbis) {
+        const std::uint32_t token = seccomp_arch_resolve_name(abi.name);
+        if (token == native) {
+            covered_.insert(covered_.begin(), abi.name);
+            continue;
+        }
+        const int rc = token != 0 ? seccomp_arch_add(ctx, token) : -EDOM;
+        if (rc == 0) {
+            covered_.emplace_back(abi.name);
+        } else if (rc != -EDOM) {
+            failure_ = failed(("seccomp_arch_add(" + std::string(abi.name) + ")").c_str(), rc);
+            return;
+        }
+    }
+    if (covered_.empty() || seccomp_arch_resolve_name(covered_.front().c_str()) != native) {
+        covered_.insert(covered_.begin(), "this machine's own ABI");
+    }
+    // The rule goes to every ABI added before it. Only the low 32 bits of
+    // the argument count, as close takes an int.
+    const scmp_arg_cmp stdoutOnly{0, SCMP_CMP_MASKED_EQ, 0xFFFFFFFFU, STDOUT_FILENO};
+    const int rc = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(static_cast<std::uint32_t>(err)),
+                                    SCMP_SYS(close), 1, stdoutOnly);
+    if (rc != 0) {
+        failure_ = failed("seccomp_rule_add(close)", rc);
+        return;
+    }
+    failure_ = exportProgram(ctx, program_);
 }
+
+std::optional<std::string> CloseFilter::whyMisses(const std::string &executable) const
+{
+    std::string why;
+    const std::optional<const ElfAbi *> abi = elfAbiOf(executable, why);
+    if (!abi) {
+        return std::nullopt;
+    }
+    if (*abi == nullptr) {
+        return "the program cannot be matched: " + why;
+    }
+    const std::string name = (*abi)->name;
+    const std::uint32_t token = seccomp_arch_resolve_name(name.c_str());
+    if (token == 0) {
+        return "the program is an ELF executable for " + name + ", an ABI libseccomp " +
+               libseccompVersion() + " does not know";
+    }
+    const int rc = seccomp_arch_exist(context_.get(), token);
+    if (rc != 0 && rc != -EEXIST) {
+        return "the program is an ELF executable for " + name + ", and " +
+               failed("seccomp_arch_exist", rc);
+    }
+    if (rc == -EEXIST) {
+        return "the program is an ELF executable for " + name +
+               ", which libseccomp cannot add to a filter for " + covered_.front() +
+               " (the filter covers " + listOf(covered_) + ")";
+    }
+    return std::nullopt;
+}
+
+#else
+
+namespace {
+
+const char *const kNoLibseccomp =
+    "libseccomp was not found at setup; install libseccomp-dev (Debian) or libseccomp-devel "
+    "(Fedora), then meson setup --reconfigure BUILDDIR";
+
+} // namespace
+
+CloseFilter::CloseFilter(int /*err*/) : failure_(kNoLibseccomp) {}
+
+std::optional<std::string> CloseFilter::whyMisses(const std::string & /*executable*/) const
+{
+    return kNoLibseccomp;
+}
+
+#endif
 
 const char *CloseFilter::install()
 {
@@ -102,50 +283,4 @@ const char *CloseFilter::install()
         return "prctl(PR_SET_SECCOMP)";
     }
     return nullptr;
-}
-
-namespace {
-
-// The names of the ABIs in kAbis, as a list for a message.
-std::string abiNames()
-{
-    std::string names;
-    for (const Abi &abi : kAbis) {
-        names += (names.empty() ? "" : ", ") + std::string(abi.name);
-    }
-    return names;
-}
-
-} // namespace
-
-// Its ELF header marks an ABI that is not in kAbis. A file that is no ELF
-// executable (a script) runs an interpreter of the machine's, which the
-// filter matches.
-std::optional<std::string> whyCloseFilterMisses(const std::string &executable)
-{
-    unsigned char ident[EI_NIDENT + 4] = {};
-    const int file = open(executable.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool isElf = file >= 0 && read(file, ident, sizeof ident) == sizeof ident &&
-                       std::memcmp(ident, ELFMAG, SELFMAG) == 0;
-    if (file >= 0) {
-        close(file);
-    }
-    if (!isElf) {
-        return std::nullopt;
-    }
-    // e_machine follows e_ident and e_type, in the file's byte order.
-    const bool little = ident[EI_DATA] == ELFDATA2LSB;
-    const unsigned low = ident[EI_NIDENT + (little ? 2 : 3)];
-    const unsigned high = ident[EI_NIDENT + (little ? 3 : 2)];
-    const unsigned machine = high << 8U | low;
-    for (const Abi &abi : kAbis) {
-        const bool abiLittle = (abi.auditArch & __AUDIT_ARCH_LE) != 0;
-        if (abi.elfMachine == machine && abi.elfClass == ident[EI_CLASS] && abiLittle == little) {
-            return std::nullopt;
-        }
-    }
-    return "the program is a " + std::string(ident[EI_CLASS] == ELFCLASS64 ? "64" : "32") +
-           "-bit " + (little ? "little" : "big") + "-endian ELF executable for machine " +
-           std::to_string(machine) + ", an ABI the close filter does not know (it knows " +
-           (kAbis.empty() ? std::string("none for this machine") : abiNames()) + ")";
 }

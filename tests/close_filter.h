@@ -1,12 +1,13 @@
 // The close filter: a seccomp program under which close(1) fails with a
 // chosen error and leaves the descriptor open, while every other system
 // call goes through. It stands for a file system that reports a lost write
-// only when the file is closed. It matches close in every ABI the machine
-// may run beside the tests' own, so that the program under test may be of
-// any of them.
+// only when the file is closed. libseccomp writes it, for the tests' own
+// ABI and every other that it can add beside that one, so that the program
+// under test may be of any ABI the machine runs.
 #ifndef WORDLIST_TESTS_CLOSE_FILTER_H
 #define WORDLIST_TESTS_CLOSE_FILTER_H
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,18 +20,24 @@ public:
     // before a fork whose child is to install it.
     explicit CloseFilter(int err);
 
+    // Why the filter could not be made (the libseccomp call that failed
+    // and its reason, or libseccomp missing at setup), or "" when it was.
+    const std::string &failure() const { return failure_; }
+
+    // Why the filter cannot match the system calls of the file executable,
+    // naming the ABI its ELF header gives, or nothing when it can.
+    std::optional<std::string> whyMisses(const std::string &executable) const;
+
     // Installs the filter in this process, for good; async-signal-safe, so
-    // that a child may call it between fork and exec, as the probe of
-    // whether it can be installed at all does. Returns the step that
+    // that a child may call it between fork and exec. Returns the step that
     // failed, with errno set, or nullptr.
     const char *install();
 
 private:
+    std::string failure_;
+    std::shared_ptr<void> context_;    // libseccomp's, asked which ABIs it covers
+    std::vector<std::string> covered_; // their names, this machine's first
     std::vector<sock_filter> program_;
 };
-
-// Why the filter cannot match the system calls of the file executable,
-// or nothing when it can.
-std::optional<std::string> whyCloseFilterMisses(const std::string &executable);
 
 #endif

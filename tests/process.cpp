@@ -288,8 +288,10 @@ std::vector<std::string> environmentFor(const Invocation &inv)
 }
 
 // Forks and runs the executable with the child's ends as its standard
-// descriptors; returns its pid, or -1 with errno set.
-pid_t start(const std::string &path, const Invocation &inv, const Descriptors &d, int report)
+// descriptors, under closeFilter unless it is null; returns its pid, or -1
+// with errno set.
+pid_t start(const std::string &path, const Invocation &inv, const Descriptors &d,
+            CloseFilter *closeFilter, int report)
 {
     // Everything is allocated before the fork: the child may only make
     // async-signal-safe calls until it has exec'd.
@@ -298,7 +300,6 @@ pid_t start(const std::string &path, const Invocation &inv, const Descriptors &d
     std::vector<char *> argv = pointersTo(argStrings);
     std::vector<std::string> envStrings = environmentFor(inv);
     std::vector<char *> envp = pointersTo(envStrings);
-    CloseFilter closeFilter(inv.closeStdoutError);
 
     const pid_t pid = fork();
     if (pid != 0) {
@@ -325,8 +326,8 @@ pid_t start(const std::string &path, const Invocation &inv, const Descriptors &d
     if (sigaction(SIGPIPE, &sa, nullptr) != 0 || sigprocmask(SIG_SETMASK, &none, nullptr) != 0) {
         childFailed(report, "setting up SIGPIPE");
     }
-    if (inv.closeStdoutError != 0) {
-        if (const char *step = closeFilter.install()) {
+    if (closeFilter != nullptr) {
+        if (const char *step = closeFilter->install()) {
             childFailed(report, step);
         }
     }
@@ -460,11 +461,19 @@ Result runAt(const std::string &path, const Invocation &inv)
     if (const std::string why = setUpStderr(d); !why.empty()) {
         return failed("setting up the child's standard error", why);
     }
+    std::optional<CloseFilter> closeFilter;
+    if (inv.closeStdoutError != 0) {
+        closeFilter.emplace(inv.closeStdoutError);
+        if (!closeFilter->failure().empty()) {
+            return failed("making the close filter", closeFilter->failure());
+        }
+    }
     Pair report = makePipe();
     if (report.read.get() < 0) {
         return failed("making the pipe for the child's report", std::strerror(errno));
     }
-    const pid_t pid = start(path, inv, d, report.write.get());
+    const pid_t pid =
+        start(path, inv, d, closeFilter ? &*closeFilter : nullptr, report.write.get());
     if (pid < 0) {
         return failed("fork", std::strerror(errno));
     }
@@ -521,12 +530,15 @@ namespace {
 // Why close(1) cannot be made to fail here, or nothing when it can.
 std::optional<std::string> whyCloseCannotFail()
 {
-    if (auto why = whyCloseFilterMisses(executable)) {
+    static CloseFilter filter(EIO);
+    if (!filter.failure().empty()) {
+        return "making the close filter: " + filter.failure();
+    }
+    if (auto why = filter.whyMisses(executable)) {
         return why;
     }
     // Asked once, of a child that installs the filter and exits.
     static const std::optional<std::string> why = []() -> std::optional<std::string> {
-        CloseFilter filter(EIO);
         const pid_t pid = fork();
         if (pid == 0) {
             _exit(filter.install() == nullptr ? 0 : errno);

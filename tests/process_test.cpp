@@ -10,9 +10,22 @@
 #include <utility>
 #include <vector>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "close_filter.h"
 #include "process.h"
+#include "run_all.h"
+#include "scratch.h"
 
 namespace {
 
@@ -181,6 +194,160 @@ TEST(BrokenPipe, EndsTheProcessBySigpipeByDefault)
     ASSERT_EQ(r.harnessError, "") << "the harness failed";
     EXPECT_EQ(howItEnded(r), killedBy(SIGPIPE));
     EXPECT_EQ(r.err, "");
+}
+
+// The harness's close filter itself. Without it, or where libseccomp
+// fails, these are skipped, saying why (failed under strict()).
+#define SKIP_UNLESS_MADE(filter)                                                                   \
+    do {                                                                                           \
+        if (!(filter).failure().empty()) {                                                         \
+            if (strict()) {                                                                        \
+                FAIL() << "no close filter, and strict runs skip nothing: " << (filter).failure(); \
+            }                                                                                      \
+            GTEST_SKIP() << (filter).failure();                                                    \
+        }                                                                                          \
+    } while (false)
+
+// How an ELF executable's file starts: its header, with the machine,
+// class, byte order and flags given.
+struct ElfHeader {
+    std::uint16_t machine;
+    unsigned char elfClass;
+    unsigned char byteOrder;
+    std::uint32_t flags = 0;
+};
+
+template <typename Ehdr>
+std::string bytesOf(const ElfHeader &h)
+{
+    const bool swap = (h.byteOrder == ELFDATA2LSB) != (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    const std::uint16_t type = ET_EXEC;
+    Ehdr e{};
+    std::memcpy(e.e_ident, ELFMAG, SELFMAG);
+    e.e_ident[EI_CLASS] = h.elfClass;
+    e.e_ident[EI_DATA] = h.byteOrder;
+    e.e_ident[EI_VERSION] = EV_CURRENT;
+    e.e_type = swap ? __builtin_bswap16(type) : type;
+    e.e_machine = swap ? __builtin_bswap16(h.machine) : h.machine;
+    e.e_flags = swap ? __builtin_bswap32(h.flags) : h.flags;
+    return std::string(reinterpret_cast<const char *>(&e), sizeof e);
+}
+
+std::string elfHeader(const ElfHeader &h)
+{
+    return h.elfClass == ELFCLASS64 ? bytesOf<Elf64_Ehdr>(h) : bytesOf<Elf32_Ehdr>(h);
+}
+
+// A program whose ELF header names an ABI libseccomp knows is covered
+// where libseccomp can add that ABI beside this machine's own, as it can
+// all of the same byte order; any other is named as beyond the filter.
+struct AbiCase {
+    const char *name;
+    std::string file;  // how the program's file starts
+    const char *named; // what the message must say of it
+    bool known;        // to libseccomp
+};
+
+void PrintTo(const AbiCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramAbi : public testing::TestWithParam<AbiCase> {};
+
+TEST_P(ProgramAbi, IsCoveredWhereLibseccompAddsItElseNamed)
+{
+    CloseFilter filter(EIO);
+    SKIP_UNLESS_MADE(filter);
+    const std::string &file = GetParam().file;
+    const int fd = makeScratchFile();
+    ASSERT_GE(fd, 0) << whyNoScratchFile(errno);
+    const bool written = write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
+    const std::optional<std::string> why = filter.whyMisses("/proc/self/fd/" + std::to_string(fd));
+    close(fd);
+    ASSERT_TRUE(written) << "writing the scratch file";
+    const bool littleHere = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    const bool otherOrder = file.rfind(ELFMAG, 0) == 0 && file.size() > EI_DATA &&
+                            (file[EI_DATA] == ELFDATA2LSB) != littleHere;
+    if (GetParam().known && !otherOrder) {
+        EXPECT_EQ(why.value_or(""), "");
+    } else {
+        ASSERT_TRUE(why) << "the filter takes the program for one it covers";
+        EXPECT_TRUE(why->find(GetParam().named) != std::string::npos)
+            << "the reason does not say \"" << GetParam().named << "\": " << *why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ElfHeaders, ProgramAbi,
+    testing::Values(
+        AbiCase{"X86_64", elfHeader({EM_X86_64, ELFCLASS64, ELFDATA2LSB}), "for x86_64,", true},
+        AbiCase{"X32", elfHeader({EM_X86_64, ELFCLASS32, ELFDATA2LSB}), "for x32,", true},
+        AbiCase{"I386", elfHeader({EM_386, ELFCLASS32, ELFDATA2LSB}), "for x86,", true},
+        AbiCase{"Arm", elfHeader({EM_ARM, ELFCLASS32, ELFDATA2LSB, EF_ARM_EABI_VER5}), "for arm,",
+                true},
+        // Another table of system call numbers.
+        AbiCase{"ArmOldAbi", elfHeader({EM_ARM, ELFCLASS32, ELFDATA2LSB}), "for arm-oabi,", false},
+        AbiCase{"S390x", elfHeader({EM_S390, ELFCLASS64, ELFDATA2MSB}), "for s390x,", true},
+        AbiCase{"Ppc64", elfHeader({EM_PPC64, ELFCLASS64, ELFDATA2MSB}), "for ppc64,", true},
+        AbiCase{"Ppc64le", elfHeader({EM_PPC64, ELFCLASS64, ELFDATA2LSB}), "for ppc64le,", true},
+        // Told apart by a flag alone.
+        AbiCase{"MipsO32", elfHeader({EM_MIPS, ELFCLASS32, ELFDATA2MSB}), "for mips,", true},
+        AbiCase{"MipsN32", elfHeader({EM_MIPS, ELFCLASS32, ELFDATA2MSB, EF_MIPS_ABI2}),
+                "for mips64n32,", true},
+        AbiCase{"Riscv32", elfHeader({EM_RISCV, ELFCLASS32, ELFDATA2LSB}), "for riscv32,", false},
+        AbiCase{"UnknownMachine", elfHeader({EM_SPARCV9, ELFCLASS64, ELFDATA2MSB}),
+                "for machine 43,", false},
+        AbiCase{"CutShort", elfHeader({EM_X86_64, ELFCLASS64, ELFDATA2LSB}).substr(0, 20),
+                "its ELF header is cut short", false},
+        // Runs an interpreter of the machine's.
+        AbiCase{"Script", "#!/bin/sh\n", "", true}),
+    [](const testing::TestParamInfo<AbiCase> &p) { return p.param.name; });
+
+TEST(CloseFilter, CoversTheTestsOwnAbi)
+{
+    CloseFilter filter(EIO);
+    SKIP_UNLESS_MADE(filter);
+    EXPECT_EQ(filter.whyMisses("/proc/self/exe").value_or(""), "");
+}
+
+// Under the filter, close(1) fails with the error it was made for (and,
+// the call not being made, leaves standard output open); any other
+// descriptor closes.
+TEST(CloseFilter, FailsTheCloseOfStandardOutputOnly)
+{
+    Invocation inv;
+    inv.closeStdoutError = EDQUOT;
+    SKIP_IF_UNAVAILABLE(inv);
+    CloseFilter filter(inv.closeStdoutError);
+    ASSERT_EQ(filter.failure(), "");
+    const char *const faults[] = {
+        "",
+        "dup(2) failed",
+        "the filter could not be installed",
+        "close(1) did not fail with EDQUOT",
+        "the close of another descriptor failed or left it open",
+    };
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int other = dup(STDERR_FILENO);
+        if (other < 0) {
+            _exit(1);
+        }
+        if (filter.install() != nullptr) {
+            _exit(2);
+        }
+        if (close(STDOUT_FILENO) == 0 || errno != EDQUOT) {
+            _exit(3);
+        }
+        _exit(close(other) == 0 && fcntl(other, F_GETFD) == -1 ? 0 : 4);
+    }
+    ASSERT_GE(pid, 0) << "fork failed: " << std::strerror(errno);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid) << std::strerror(errno);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child was " << killedBy(WTERMSIG(status));
+    const int fault = WEXITSTATUS(status);
+    EXPECT_EQ(fault, 0) << (fault < 5 ? faults[fault] : "the child " + exited(fault));
 }
 
 } // namespace
