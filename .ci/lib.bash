@@ -8,10 +8,14 @@
 # A command substitution fails as its command does.
 shopt -s inherit_errexit
 
+# When CI started: the scripts it calls count from there too.
+: "${CI_START:=$EPOCHSECONDS}"
+export CI_START
+
 # step WHAT: starts a step, saying when.
 step() {
     echo
-    echo "ci: $* (at ${SECONDS} s)"
+    echo "ci: $* (at $((EPOCHSECONDS - CI_START)) s)"
 }
 
 # fail WHY: ends the run.
