@@ -24,14 +24,18 @@ fail() {
     exit 1
 }
 
+# installed PACKAGE: the Debian package is installed (for any
+# architecture: dpkg gives one line each).
+installed() {
+    dpkg-query -W -f='${db:Status-Status}\n' "$1" 2>/dev/null | grep -qx installed
+}
+
 # install PACKAGE...: installs those of the Debian packages not installed.
 install() {
     local package missing=()
     for package; do
-        # One line for each architecture the package is known in.
-        if ! dpkg-query -W -f='${db:Status-Status}\n' "$package" 2>/dev/null | grep -qx installed; then
-            missing+=("$package")
-        fi
+        # shellcheck disable=SC2310 # a predicate: its one pipeline is its answer
+        installed "$package" || missing+=("$package")
     done
     if ((${#missing[@]} == 0)); then
         return
@@ -40,7 +44,26 @@ install() {
     if [[ $(id -u) -ne 0 ]] || ! command -v apt-get >/dev/null; then
         fail "cannot install ${missing[*]}: that needs root and apt-get; install them by hand"
     fi
-    { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; } </dev/null
+    { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; } </dev/null ||
+        fail "could not install ${missing[*]}"
+}
+
+# path_of DIR COMMAND...: DIR, made to be a PATH that holds those commands
+# and nothing else.
+path_of() {
+    local dir=$1 command
+    shift
+    mkdir -p "$dir"
+    for command; do
+        ln -s "$(command -v "$command")" "$dir/$command"
+    done
+}
+
+# copy_tracked TREE DEST: the files git tracks in TREE, as they are in its
+# work tree, edits included, copied into DEST, which is made.
+copy_tracked() {
+    mkdir -p "$2"
+    (cd "$1" && git ls-files -z | tar --null -T - -cf -) | tar -xf - -C "$2"
 }
 
 # results DIR: each test of the last meson test in DIR, as "RESULT NAME",
