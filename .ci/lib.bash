@@ -167,7 +167,7 @@ gtest_missing_fails() {
     if out=$(meson test -C "$2" --print-errorlogs 2>&1); then
         fail "meson test passed without GoogleTest: $out"
     fi
-    grep -q 'apt-get install libgtest-dev pkg-config' <<<"$out" ||
+    grep -q 'apt-get install libgtest-dev pkgconf' <<<"$out" ||
         fail "meson test without GoogleTest did not say what to install: $out"
 }
 

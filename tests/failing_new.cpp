@@ -46,7 +46,25 @@ void *operator new(std::size_t size)
     }
 }
 
+// The nothrow forms are replaced too, though nothing here arms them: a
+// block from the C++ library's own nothrow new would otherwise come back
+// through the delete below, which valgrind reports as mismatched.
+// GoogleTest's stable sort of its cases takes such a block.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
 void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, const std::nothrow_t &) noexcept
 {
     std::free(p);
 }
