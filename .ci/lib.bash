@@ -12,17 +12,36 @@ shopt -s inherit_errexit
 : "${CI_START:=$EPOCHSECONDS}"
 export CI_START
 
+# The step under way, which a failure's line names; the scripts a step
+# calls start with it.
+: "${CI_STEP:=}"
+export CI_STEP
+
 # step WHAT: starts a step, saying when.
 step() {
+    CI_STEP=$*
     echo
     echo "ci: $* (at $((EPOCHSECONDS - CI_START)) s)"
 }
 
 # fail WHY: ends the run.
 fail() {
-    echo "ci: FAILED: $*" >&2
+    echo "ci: FAILED: ${CI_STEP:+$CI_STEP: }$*" >&2
     exit 1
 }
+
+# Any other command that fails ends the run through set -e; this names it.
+# Only the script's own shell says so, once, not each subshell the failure
+# left on its way out; a script that fail ended has said why already, and
+# the line that follows, its caller's, names the step and the command.
+set -E
+# ci_failed STATUS LINE COMMAND: the ERR trap's line.
+ci_failed() {
+    if ((BASHPID == $$)); then
+        echo "ci: FAILED: ${CI_STEP:-before the first step}: $3 exited $1 ($0, line $2)" >&2
+    fi
+}
+trap 'ci_failed $? $LINENO "$BASH_COMMAND"' ERR
 
 # installed PACKAGE: the Debian package is installed (for any
 # architecture: dpkg gives one line each).
