@@ -43,6 +43,66 @@ ci_failed() {
 }
 trap 'ci_failed $? $LINENO "$BASH_COMMAND"' ERR
 
+# indented SECTION PATTERN: README.md's indented lines, in the section
+# whose heading is SECTION, that match PATTERN, unindented.
+indented() {
+    awk -v section="## $1" -v pattern="$2" '
+        /^## / { inside = $0 == section }
+        inside && sub(/^    /, "") && $0 ~ pattern { print }' README.md
+}
+
+# readme_packages: the Debian packages of README.md's install line.
+readme_packages() {
+    local packages
+    packages=$(indented "Quick start" '^apt-get update && apt-get install .*# Debian$' |
+        sed -e 's/^apt-get update && apt-get install //' -e 's/ *#.*//')
+    [[ -n $packages ]] || fail "README.md gives no Debian install line in its quick start"
+    echo "$packages"
+}
+
+# readme_tool_packages: the checks' tools as README.md installs them;
+# meson.build must find each.
+readme_tool_packages() {
+    local packages
+    packages=$(indented "Quick start" '^apt-get install ' | sed 's/^apt-get install //')
+    [[ -n $packages ]] || fail "README.md does not say how to install the checks' tools"
+    echo "$packages"
+}
+
+# quick_start TREE SCRATCH: in TREE, a fresh clone, README.md's quick
+# start: its first command must end printing the line, from a static
+# program; then its test command, on the same build with warnings as
+# errors and every check required, and the analysers; each suite's tests
+# required by name. Leaves the names in unit, process, memcheck,
+# outofmemory and lint, for the configurations that follow.
+quick_start() {
+    local tree=$1 out=$2/quick-start.out quick file
+    step "the README's quick start, in a fresh clone"
+    mapfile -t quick < <(indented "Quick start" '^meson setup build && ')
+    ((${#quick[@]} == 2)) || fail "README.md's quick start does not give its two commands: ${quick[*]}"
+    [[ ${quick[1]} == 'meson setup build && meson test -C build' ]] ||
+        fail "README.md's test command is not what CI runs: ${quick[1]}"
+    (cd "$tree" && eval "${quick[0]}") >"$out" 2>&1 || fail "${quick[0]}: $(cat "$out")"
+    [[ $(tail -n 1 "$out") == "one, two, three, four, five, " ]] ||
+        fail "the quick start's command did not end printing the line: $(tail -n 3 "$out")"
+    linked "$tree/build/wordlist" static
+    meson configure "$tree/build" -Dwerror=true -Dchecks=enabled
+    (cd "$tree" && eval "${quick[1]} --print-errorlogs")
+    unit=(list_tests)
+    process=(process_tests "process_tests close failure" "process_tests terminal"
+        "process_tests closed descriptor" "process_tests full device")
+    memcheck=(memcheck "list_tests under valgrind" "process_tests under valgrind")
+    outofmemory=(outofmemory)
+    lint=(cppcheck clang-format mandoc groff shellcheck)
+    while read -r file; do
+        lint+=("clang-tidy $file")
+    done < <(cd "$tree" && git ls-files '*.cpp')
+    require_tests "$tree/build" "${unit[@]}" "${process[@]}" "${memcheck[@]}" "${outofmemory[@]}"
+    # The analysers, which run only when asked.
+    meson test -C "$tree/build" --print-errorlogs --suite lint
+    require_tests "$tree/build" "${lint[@]}"
+}
+
 # installed PACKAGE: the Debian package is installed (for any
 # architecture: dpkg gives one line each).
 installed() {
