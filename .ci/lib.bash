@@ -17,11 +17,15 @@ export CI_START
 : "${CI_STEP:=}"
 export CI_STEP
 
+# Where the steps run, when not on this machine ("Debian 13: "), before
+# each step's name.
+: "${CI_PLACE:=}"
+
 # step WHAT: starts a step, saying when.
 step() {
-    CI_STEP=$*
+    CI_STEP=$CI_PLACE$*
     echo
-    echo "ci: $* (at $((EPOCHSECONDS - CI_START)) s)"
+    echo "ci: $CI_STEP (at $((EPOCHSECONDS - CI_START)) s)"
 }
 
 # fail WHY: ends the run.
@@ -38,7 +42,7 @@ set -E
 # ci_failed STATUS LINE COMMAND: the ERR trap's line.
 ci_failed() {
     if ((BASHPID == $$)); then
-        echo "ci: FAILED: ${CI_STEP:-before the first step}: $3 exited $1 ($0, line $2)" >&2
+        echo "ci: FAILED: ${CI_STEP:-before the first step}: $3 exited $1 (${BASH_SOURCE[1]}, line $2)" >&2
     fi
 }
 trap 'ci_failed $? $LINENO "$BASH_COMMAND"' ERR
