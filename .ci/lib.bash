@@ -127,8 +127,49 @@ install() {
     if [[ $(id -u) -ne 0 ]] || ! command -v apt-get >/dev/null; then
         fail "cannot install ${missing[*]}: that needs root and apt-get; install them by hand"
     fi
-    { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; } </dev/null ||
-        fail "could not install ${missing[*]}"
+    # Another CI run on this machine may be installing too: one at a time,
+    # waiting for the other, and for any other user of dpkg's lock.
+    # The lock file stays, as lock files in /run/lock do.
+    local lock=/run/lock/wordlist-ci-apt status=0
+    mkdir -p /run/lock
+    (
+        flock -w "$CI_LOCK_WAIT" 9 || exit 3
+        apt-get update -q -o DPkg::Lock::Timeout="$CI_LOCK_WAIT" &&
+            DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout="$CI_LOCK_WAIT" \
+                "${missing[@]}"
+    ) 9>"$lock" </dev/null || status=$?
+    if ((status == 3)); then
+        fail "could not install ${missing[*]}: another CI run held $lock for more than $CI_LOCK_WAIT s"
+    elif ((status != 0)); then
+        fail "could not install ${missing[*]}: apt-get exited $status"
+    fi
+}
+
+# add_architecture ARCH: dpkg takes packages of ARCH too, under the lock
+# install takes.
+add_architecture() {
+    if dpkg --print-foreign-architectures | grep -qx "$1"; then
+        return
+    fi
+    mkdir -p /run/lock
+    (flock -w "$CI_LOCK_WAIT" 9 && dpkg --add-architecture "$1") 9>/run/lock/wordlist-ci-apt ||
+        fail "could not add the architecture $1 to dpkg's"
+}
+
+# How long CI waits for apt's and dpkg's locks, in seconds.
+: "${CI_LOCK_WAIT:=900}"
+
+# debian_mirror: the first Debian mirror in the machine's apt sources,
+# deb822 or one-line.
+debian_mirror() {
+    local mirror
+    mirror=$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+    if [[ -z $mirror ]]; then
+        mirror=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { print $i; exit } }' \
+            /etc/apt/sources.list 2>/dev/null || true)
+    fi
+    [[ -n $mirror ]] || fail "no mirror in /etc/apt/sources.list.d/*.sources or /etc/apt/sources.list"
+    echo "$mirror"
 }
 
 # path_of DIR COMMAND...: DIR, made to be a PATH that holds those commands
