@@ -73,14 +73,23 @@ readme_tool_packages() {
     echo "$packages"
 }
 
+# The tests of each suite, which a build with every check must run.
+# shellcheck disable=SC2034 # for the scripts that source this
+{
+    unit=(list_tests)
+    process=(process_tests "process_tests close failure" "process_tests terminal"
+        "process_tests closed descriptor" "process_tests full device")
+    memcheck=(memcheck "list_tests under valgrind" "process_tests under valgrind")
+    outofmemory=(outofmemory)
+}
+
 # quick_start TREE SCRATCH: in TREE, a fresh clone, README.md's quick
 # start: its first command must end printing the line, from a static
 # program; then its test command, on the same build with warnings as
 # errors and every check required, and the analysers; each suite's tests
-# required by name. Leaves the names in unit, process, memcheck,
-# outofmemory and lint, for the configurations that follow.
+# required by name.
 quick_start() {
-    local tree=$1 out=$2/quick-start.out quick file
+    local tree=$1 out=$2/quick-start.out quick file lint
     step "the README's quick start, in a fresh clone"
     mapfile -t quick < <(indented "Quick start" '^meson setup build && ')
     ((${#quick[@]} == 2)) || fail "README.md's quick start does not give its two commands: ${quick[*]}"
@@ -92,11 +101,6 @@ quick_start() {
     linked "$tree/build/wordlist" static
     meson configure "$tree/build" -Dwerror=true -Dchecks=enabled
     (cd "$tree" && eval "${quick[1]} --print-errorlogs")
-    unit=(list_tests)
-    process=(process_tests "process_tests close failure" "process_tests terminal"
-        "process_tests closed descriptor" "process_tests full device")
-    memcheck=(memcheck "list_tests under valgrind" "process_tests under valgrind")
-    outofmemory=(outofmemory)
     lint=(cppcheck clang-format mandoc groff shellcheck)
     while read -r file; do
         lint+=("clang-tidy $file")
