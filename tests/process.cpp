@@ -54,6 +54,7 @@ std::vector<char *> pointersTo(std::vector<std::string> &strings)
 {
     std::vector<char *> pointers(strings.size() + 1, nullptr);
     std::transform(strings.begin(), strings.end(), pointers.begin(),
+                   // cppcheck-suppress constParameterReference ; a const s gives a const char *
                    [](std::string &s) { return s.data(); });
     return pointers;
 }
