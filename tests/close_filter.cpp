@@ -153,7 +153,7 @@ std::string exportProgram(scmp_filter_ctx ctx, std::vector<sock_filter> &program
         return std::string("memfd_create failed: ") + std::strerror(errno);
     }
     std::string why;
-    struct stat st {};
+    struct stat st = {};
     if (const int rc = seccomp_export_bpf(ctx, memory); rc != 0) {
         why = failed("seccomp_export_bpf", rc);
     } else if (fstat(memory, &st) != 0) {

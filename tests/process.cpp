@@ -319,7 +319,7 @@ pid_t start(const std::string &path, const Invocation &inv, const Descriptors &d
     if (inv.cwd != nullptr && chdir(inv.cwd) != 0) {
         childFailed(report, "chdir");
     }
-    struct sigaction sa {};
+    struct sigaction sa = {};
     sa.sa_handler = inv.sigpipe == Sigpipe::Ignored ? SIG_IGN : SIG_DFL;
     sigemptyset(&sa.sa_mask);
     sigset_t none;
@@ -388,11 +388,10 @@ void collect(pid_t pid, const Descriptors &d, Result &result)
         streams.push_back({d.readOut.get(), d.outKeepsWrites, &result.out,
                            d.outKeepsWrites ? &result.outWrites : nullptr});
     }
+    const auto pollIn = [](const Stream &s) { return pollfd{s.fd, POLLIN, 0}; };
     while (!streams.empty() && remainingMs() > 0) {
         std::vector<pollfd> fds(streams.size());
-        std::transform(streams.begin(), streams.end(), fds.begin(), [](const Stream &s) {
-            return pollfd{s.fd, POLLIN, 0};
-        });
+        std::transform(streams.begin(), streams.end(), fds.begin(), pollIn);
         if (poll(fds.data(), fds.size(), remainingMs()) < 0 && errno != EINTR) {
             break;
         }
@@ -563,7 +562,7 @@ std::optional<std::string> whyCloseCannotFail()
 // /etc/ld.so.preload cannot be left out.
 std::optional<std::string> whyClosedDescriptorsMayReopen()
 {
-    struct stat st {};
+    struct stat st = {};
     if (stat("/etc/ld.so.preload", &st) == 0 && st.st_size > 0) {
         return "/etc/ld.so.preload names libraries to preload, and one may open a file as it "
                "loads, on the descriptor the case closed";
@@ -576,7 +575,7 @@ std::optional<std::string> whyClosedDescriptorsMayReopen()
 std::optional<std::string> whyNoFullDevice()
 {
     const std::string what = "/dev/full is not the full device (character device 1,7)";
-    struct stat st {};
+    struct stat st = {};
     if (stat("/dev/full", &st) != 0) {
         return what + ": " + std::strerror(errno);
     }
@@ -630,7 +629,7 @@ namespace {
 // is one.
 std::string whyNotExecutable(const std::string &path)
 {
-    struct stat st {};
+    struct stat st = {};
     if (stat(path.c_str(), &st) != 0) {
         return std::strerror(errno);
     }

@@ -152,7 +152,7 @@ int runAllTests(const char *name)
 
     binary = name;
     testing::UnitTest::GetInstance()->listeners().Append(new CaseRecorder);
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = reportCrash;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {

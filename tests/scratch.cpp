@@ -68,7 +68,7 @@ bool reserveRoom(int fd, long size)
 
 std::string whyScratchFull(int fd, long size)
 {
-    struct statvfs fs {};
+    struct statvfs fs = {};
     if (fstatvfs(fd, &fs) != 0 || fs.f_bavail * fs.f_frsize >= static_cast<unsigned long>(size)) {
         return "";
     }
