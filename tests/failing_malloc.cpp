@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,7 +34,7 @@ extern "C" void *__libc_realloc(void *ptr, std::size_t size);
 
 namespace {
 
-enum class Mode { Unread, Count, CountAndReport, At, From, Size };
+enum class Mode : std::uint8_t { Unread, Count, CountAndReport, At, From, Size };
 
 Mode mode = Mode::Unread;
 long failCall = 0; // the call, or the size, that fails
