@@ -23,9 +23,9 @@ public:
     explicit Word(std::string _text) : text(std::move(_text)), next(nullptr) {}
 };
 
-void printLinkedList(Word *headArg);
-
 namespace {
+
+void printLinkedList(Word *headArg);
 
 // Each diagnostic leaves in one write(2), so that it stays one line beside
 // other writers of the same standard error. Should that write fail, there
@@ -124,6 +124,8 @@ int main()
     return 0;
 }
 
+namespace {
+
 void printLinkedList(Word *headArg)
 {
     Word *temp = headArg;
@@ -133,3 +135,5 @@ void printLinkedList(Word *headArg)
     }
     std::cout << std::endl;
 }
+
+} // namespace

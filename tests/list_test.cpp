@@ -45,8 +45,9 @@ using namespace std::string_literals;
 
 const std::string kLine = "one, two, three, four, five, \n";
 
-// Found by GoogleTest beside Failure, for the names of failing cases.
-void PrintTo(Failure how, std::ostream *os)
+// Found by GoogleTest beside Failure, for the names of failing cases: an
+// anonymous namespace would hide it from that lookup.
+static void PrintTo(Failure how, std::ostream *os) // NOLINT(misc-use-anonymous-namespace)
 {
     *os << (how == Failure::Throws ? "Throws" : "CallsNewHandler");
 }

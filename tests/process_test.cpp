@@ -80,8 +80,9 @@ const char *nameOf(Out out)
 
 } // namespace
 
-// Found by GoogleTest beside Out, for the parameters of failing cases.
-void PrintTo(Out out, std::ostream *os)
+// Found by GoogleTest beside Out, for the parameters of failing cases: an
+// anonymous namespace would hide it from that lookup.
+static void PrintTo(Out out, std::ostream *os) // NOLINT(misc-use-anonymous-namespace)
 {
     *os << nameOf(out);
 }
