@@ -243,7 +243,7 @@ TEST_P(PrintLinkedList, WritesEachWordAndSeparatorThenFlushedLineFeed)
     List list(GetParam().words);
     const std::vector<Word> before = list.nodes();
 
-    Capture out(std::cout);
+    const Capture out(std::cout);
     printLinkedList(list.head());
     const std::string printed = out.text();
     EXPECT_PRED_FORMAT2(SameBytes, printed, GetParam().line);

@@ -258,7 +258,7 @@ class ProgramAbi : public testing::TestWithParam<AbiCase> {};
 
 TEST_P(ProgramAbi, IsCoveredWhereLibseccompAddsItElseNamed)
 {
-    CloseFilter filter(EIO);
+    const CloseFilter filter(EIO);
     SKIP_UNLESS_MADE(filter);
     const std::string &file = GetParam().file;
     const int fd = makeScratchFile();
@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CloseFilter, CoversTheTestsOwnAbi)
 {
-    CloseFilter filter(EIO);
+    const CloseFilter filter(EIO);
     SKIP_UNLESS_MADE(filter);
     EXPECT_EQ(filter.whyMisses("/proc/self/exe").value_or(""), "");
 }
