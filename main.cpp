@@ -133,7 +133,7 @@ void printLinkedList(Word *headArg)
         std::cout << temp->text << ", ";
         temp = temp->next;
     }
-    std::cout << std::endl;
+    std::cout << std::endl; // NOLINT(performance-avoid-endl): main checks the flushed stream
 }
 
 } // namespace

@@ -48,7 +48,8 @@ class CaseRecorder : public testing::EmptyTestEventListener {
                     std::cout << ": " << message;
                 }
             }
-            std::cout << std::endl;
+            // Out at once: a later case that crashes would lose it.
+            std::cout << '\n' << std::flush;
         }
     }
 };
