@@ -72,10 +72,12 @@ void giveBack(int fd)
     off_t at = 0;
     ssize_t n;
     while ((n = pread(c.scratch, buf, sizeof buf, at)) > 0) {
-        for (ssize_t done = 0, w; done < n; done += w) {
-            if ((w = write(c.real, buf + done, static_cast<std::size_t>(n - done))) <= 0) {
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(c.real, buf + done, static_cast<std::size_t>(n - done));
+            if (w <= 0) {
                 break;
             }
+            done += w;
         }
         at += n;
     }
