@@ -274,8 +274,10 @@ TEST_P(ProgramAbi, IsCoveredWhereLibseccompAddsItElseNamed)
         EXPECT_EQ(why.value_or(""), "");
     } else {
         ASSERT_TRUE(why) << "the filter takes the program for one it covers";
-        EXPECT_TRUE(why->find(GetParam().named) != std::string::npos)
-            << "the reason does not say \"" << GetParam().named << "\": " << *why;
+        // NOLINTNEXTLINE(bugprone-unchecked-optional-access): ASSERT_TRUE returned were it empty
+        const std::string &reason = *why;
+        EXPECT_TRUE(reason.find(GetParam().named) != std::string::npos)
+            << "the reason does not say \"" << GetParam().named << "\": " << reason;
     }
 }
 
