@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include <string.h> // NOLINT(modernize-deprecated-headers): POSIX's strerror_r is declared here
+#include <sys/types.h>
 #include <unistd.h>
 
 class Word {

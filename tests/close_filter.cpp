@@ -4,15 +4,24 @@
 #include "close_filter.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <elf.h>
 #include <fcntl.h>
+#include <linux/elf-em.h> // the EM_* numbers, which <seccomp.h> defines again from here
+#include <linux/filter.h>
+#include <linux/prctl.h>
 #include <linux/seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 // The build defines WORDLIST_NO_SECCOMP where setup found no libseccomp;

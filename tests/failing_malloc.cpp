@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include <sys/syscall.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 // The C library's own allocator, under the names it exports for wrappers.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -264,6 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, PrintLinkedList,
     testing::Values(PrintCase{"Empty", {}, "\n"}, PrintCase{"OneNode", {"one"}, "one, \n"},
                     PrintCase{"EmptyWords", {"", ""}, ", , \n"},
+                    // NOLINTNEXTLINE(misc-include-cleaner): ""s is <string>'s, included
                     PrintCase{"ZeroByteInWord", {"a\0b"s, "c"}, "a\0b, c, \n"s},
                     PrintCase{"FiveWords",
                               {"one", "two", "three", "four", "five"},

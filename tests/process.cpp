@@ -9,25 +9,35 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <linux/limits.h>
 #include <linux/sockios.h>
-#include <poll.h>
+// POSIX's and GNU's names that C++'s <csignal>, <cstdlib> and <cstring>
+// need not declare: sigaction and its kin; realpath, and the W* macros,
+// which glibc's <stdlib.h> defines before <sys/wait.h> can; sigabbrev_np.
+// NOLINTBEGIN(modernize-deprecated-headers)
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+// NOLINTEND(modernize-deprecated-headers)
 #include <sys/ioctl.h>
+#include <sys/poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -322,6 +332,7 @@ pid_t start(const std::string &path, const Invocation &inv, const Descriptors &d
     struct sigaction sa = {};
     sa.sa_handler = inv.sigpipe == Sigpipe::Ignored ? SIG_IGN : SIG_DFL;
     sigemptyset(&sa.sa_mask);
+    // NOLINTNEXTLINE(misc-include-cleaner): <signal.h> has it, from a private header
     sigset_t none;
     sigemptyset(&none);
     if (sigaction(SIGPIPE, &sa, nullptr) != 0 || sigprocmask(SIG_SETMASK, &none, nullptr) != 0) {

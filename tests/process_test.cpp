@@ -10,13 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include <elf.h>
 #include <fcntl.h>
+// POSIX's names that C++'s <csignal> and <cstdlib> need not declare: SIGPIPE;
+// the W* macros, which glibc's <stdlib.h> defines before <sys/wait.h> can.
+// NOLINTBEGIN(modernize-deprecated-headers)
+#include <signal.h>
+#include <stdlib.h>
+// NOLINTEND(modernize-deprecated-headers)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteErrorCase{"NoReaderSigpipeIgnored", Out::PipeWithoutReader, Sigpipe::Ignored, 0,
                        "Broken pipe"},
         WriteErrorCase{"CloseFailsWithEIO", Out::Pipe, Sigpipe::Default, EIO, "Input/output error"},
+        // NOLINTNEXTLINE(misc-include-cleaner): <cerrno> has it, from a kernel header
         WriteErrorCase{"CloseFailsWithEDQUOT", Out::Pipe, Sigpipe::Default, EDQUOT,
                        "Disk quota exceeded"},
         WriteErrorCase{"CloseFailsWithENOSPC", Out::Pipe, Sigpipe::Default, ENOSPC,

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include <signal.h> // NOLINT(modernize-deprecated-headers): POSIX's sigaction, not <csignal>'s
 #include <unistd.h>
 
 #include <gtest/gtest.h>

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
+#include <linux/falloc.h>
+#include <stdlib.h> // NOLINT(modernize-deprecated-headers): POSIX's mkostemp, not <cstdlib>'s
 #include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
