@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include <string.h> // NOLINT(modernize-deprecated-headers): POSIX's strerror_r is declared here
+#include <sys/types.h>
 #include <unistd.h>
 
 class Word {
@@ -23,9 +25,9 @@ public:
     explicit Word(std::string _text) : text(std::move(_text)), next(nullptr) {}
 };
 
-void printLinkedList(Word *headArg);
-
 namespace {
+
+void printLinkedList(Word *headArg);
 
 // Each diagnostic leaves in one write(2), so that it stays one line beside
 // other writers of the same standard error. Should that write fail, there
@@ -124,6 +126,8 @@ int main()
     return 0;
 }
 
+namespace {
+
 void printLinkedList(Word *headArg)
 {
     Word *temp = headArg;
@@ -131,5 +135,7 @@ void printLinkedList(Word *headArg)
         std::cout << temp->text << ", ";
         temp = temp->next;
     }
-    std::cout << std::endl;
+    std::cout << std::endl; // NOLINT(performance-avoid-endl): main checks the flushed stream
 }
+
+} // namespace

@@ -25,6 +25,14 @@
 #include <vector>
 
 #include <fcntl.h>
+// POSIX's names that C++'s <csignal>, <cstdlib> and <ctime> need not
+// declare: SIGTRAP; the W* macros, which glibc's <stdlib.h> defines before
+// <sys/wait.h> can; clock_gettime.
+// NOLINTBEGIN(modernize-deprecated-headers)
+#include <signal.h>
+#include <stdlib.h>
+#include <time.h>
+// NOLINTEND(modernize-deprecated-headers)
 #include <sys/ptrace.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -47,6 +55,7 @@ namespace {
 double now()
 {
     timespec ts{};
+    // NOLINTNEXTLINE(misc-include-cleaner): <time.h> has it, from a private header
     if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) {
         fail("clock_gettime");
     }

@@ -4,15 +4,24 @@
 #include "close_filter.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <elf.h>
 #include <fcntl.h>
+#include <linux/elf-em.h> // the EM_* numbers, which <seccomp.h> defines again from here
+#include <linux/filter.h>
+#include <linux/prctl.h>
 #include <linux/seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 // The build defines WORDLIST_NO_SECCOMP where setup found no libseccomp;
@@ -153,7 +162,7 @@ std::string exportProgram(scmp_filter_ctx ctx, std::vector<sock_filter> &program
         return std::string("memfd_create failed: ") + std::strerror(errno);
     }
     std::string why;
-    struct stat st {};
+    struct stat st = {};
     if (const int rc = seccomp_export_bpf(ctx, memory); rc != 0) {
         why = failed("seccomp_export_bpf", rc);
     } else if (fstat(memory, &st) != 0) {

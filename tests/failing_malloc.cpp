@@ -18,10 +18,12 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include <sys/syscall.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 // The C library's own allocator, under the names it exports for wrappers.
@@ -33,7 +35,7 @@ extern "C" void *__libc_realloc(void *ptr, std::size_t size);
 
 namespace {
 
-enum class Mode { Unread, Count, CountAndReport, At, From, Size };
+enum class Mode : std::uint8_t { Unread, Count, CountAndReport, At, From, Size };
 
 Mode mode = Mode::Unread;
 long failCall = 0; // the call, or the size, that fails

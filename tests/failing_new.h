@@ -2,8 +2,10 @@
 #ifndef WORDLIST_TESTS_FAILING_NEW_H
 #define WORDLIST_TESTS_FAILING_NEW_H
 
+#include <cstdint>
+
 // How an armed allocation fails.
-enum class Failure {
+enum class Failure : std::uint8_t {
     // As the standard operator new does when the allocator fails: it calls
     // the new-handler. With none installed it aborts, as the runtime does
     // when there is no memory left even for the exception, so that a

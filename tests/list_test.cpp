@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -45,8 +46,9 @@ using namespace std::string_literals;
 
 const std::string kLine = "one, two, three, four, five, \n";
 
-// Found by GoogleTest beside Failure, for the names of failing cases.
-void PrintTo(Failure how, std::ostream *os)
+// Found by GoogleTest beside Failure, for the names of failing cases: an
+// anonymous namespace would hide it from that lookup.
+static void PrintTo(Failure how, std::ostream *os) // NOLINT(misc-use-anonymous-namespace)
 {
     *os << (how == Failure::Throws ? "Throws" : "CallsNewHandler");
 }
@@ -242,7 +244,7 @@ TEST_P(PrintLinkedList, WritesEachWordAndSeparatorThenFlushedLineFeed)
     List list(GetParam().words);
     const std::vector<Word> before = list.nodes();
 
-    Capture out(std::cout);
+    const Capture out(std::cout);
     printLinkedList(list.head());
     const std::string printed = out.text();
     EXPECT_PRED_FORMAT2(SameBytes, printed, GetParam().line);
@@ -263,6 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, PrintLinkedList,
     testing::Values(PrintCase{"Empty", {}, "\n"}, PrintCase{"OneNode", {"one"}, "one, \n"},
                     PrintCase{"EmptyWords", {"", ""}, ", , \n"},
+                    // NOLINTNEXTLINE(misc-include-cleaner): ""s is <string>'s, included
                     PrintCase{"ZeroByteInWord", {"a\0b"s, "c"}, "a\0b, c, \n"s},
                     PrintCase{"FiveWords",
                               {"one", "two", "three", "four", "five"},

@@ -9,25 +9,35 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <linux/limits.h>
 #include <linux/sockios.h>
-#include <poll.h>
+// POSIX's and GNU's names that C++'s <csignal>, <cstdlib> and <cstring>
+// need not declare: sigaction and its kin; realpath, and the W* macros,
+// which glibc's <stdlib.h> defines before <sys/wait.h> can; sigabbrev_np.
+// NOLINTBEGIN(modernize-deprecated-headers)
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+// NOLINTEND(modernize-deprecated-headers)
 #include <sys/ioctl.h>
+#include <sys/poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +64,7 @@ std::vector<char *> pointersTo(std::vector<std::string> &strings)
 {
     std::vector<char *> pointers(strings.size() + 1, nullptr);
     std::transform(strings.begin(), strings.end(), pointers.begin(),
+                   // cppcheck-suppress constParameterReference ; a const s gives a const char *
                    [](std::string &s) { return s.data(); });
     return pointers;
 }
@@ -318,9 +329,10 @@ pid_t start(const std::string &path, const Invocation &inv, const Descriptors &d
     if (inv.cwd != nullptr && chdir(inv.cwd) != 0) {
         childFailed(report, "chdir");
     }
-    struct sigaction sa {};
+    struct sigaction sa = {};
     sa.sa_handler = inv.sigpipe == Sigpipe::Ignored ? SIG_IGN : SIG_DFL;
     sigemptyset(&sa.sa_mask);
+    // NOLINTNEXTLINE(misc-include-cleaner): <signal.h> has it, from a private header
     sigset_t none;
     sigemptyset(&none);
     if (sigaction(SIGPIPE, &sa, nullptr) != 0 || sigprocmask(SIG_SETMASK, &none, nullptr) != 0) {
@@ -387,11 +399,10 @@ void collect(pid_t pid, const Descriptors &d, Result &result)
         streams.push_back({d.readOut.get(), d.outKeepsWrites, &result.out,
                            d.outKeepsWrites ? &result.outWrites : nullptr});
     }
+    const auto pollIn = [](const Stream &s) { return pollfd{s.fd, POLLIN, 0}; };
     while (!streams.empty() && remainingMs() > 0) {
         std::vector<pollfd> fds(streams.size());
-        std::transform(streams.begin(), streams.end(), fds.begin(), [](const Stream &s) {
-            return pollfd{s.fd, POLLIN, 0};
-        });
+        std::transform(streams.begin(), streams.end(), fds.begin(), pollIn);
         if (poll(fds.data(), fds.size(), remainingMs()) < 0 && errno != EINTR) {
             break;
         }
@@ -562,7 +573,7 @@ std::optional<std::string> whyCloseCannotFail()
 // /etc/ld.so.preload cannot be left out.
 std::optional<std::string> whyClosedDescriptorsMayReopen()
 {
-    struct stat st {};
+    struct stat st = {};
     if (stat("/etc/ld.so.preload", &st) == 0 && st.st_size > 0) {
         return "/etc/ld.so.preload names libraries to preload, and one may open a file as it "
                "loads, on the descriptor the case closed";
@@ -575,7 +586,7 @@ std::optional<std::string> whyClosedDescriptorsMayReopen()
 std::optional<std::string> whyNoFullDevice()
 {
     const std::string what = "/dev/full is not the full device (character device 1,7)";
-    struct stat st {};
+    struct stat st = {};
     if (stat("/dev/full", &st) != 0) {
         return what + ": " + std::strerror(errno);
     }
@@ -629,7 +640,7 @@ namespace {
 // is one.
 std::string whyNotExecutable(const std::string &path)
 {
-    struct stat st {};
+    struct stat st = {};
     if (stat(path.c_str(), &st) != 0) {
         return std::strerror(errno);
     }

@@ -4,6 +4,7 @@
 #ifndef WORDLIST_TESTS_PROCESS_H
 #define WORDLIST_TESTS_PROCESS_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,14 +14,14 @@
 #include "run_all.h"
 
 // What the child's standard input is.
-enum class In { Inherit, Closed, OpenPipe, Terminal };
+enum class In : std::uint8_t { Inherit, Closed, OpenPipe, Terminal };
 
 // What the child's standard output is. Socket is a SOCK_SEQPACKET socket,
 // which keeps the boundaries of the child's writes; Terminal a
 // pseudo-terminal, which turns a line feed into the terminal's line ending.
-enum class Out { Pipe, Socket, File, Terminal, DevFull, Closed, PipeWithoutReader };
+enum class Out : std::uint8_t { Pipe, Socket, File, Terminal, DevFull, Closed, PipeWithoutReader };
 
-enum class Sigpipe { Default, Ignored };
+enum class Sigpipe : std::uint8_t { Default, Ignored };
 
 struct Invocation {
     std::vector<std::string> args;

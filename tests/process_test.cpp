@@ -10,13 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include <elf.h>
 #include <fcntl.h>
+// POSIX's names that C++'s <csignal> and <cstdlib> need not declare: SIGPIPE;
+// the W* macros, which glibc's <stdlib.h> defines before <sys/wait.h> can.
+// NOLINTBEGIN(modernize-deprecated-headers)
+#include <signal.h>
+#include <stdlib.h>
+// NOLINTEND(modernize-deprecated-headers)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,8 +85,9 @@ const char *nameOf(Out out)
 
 } // namespace
 
-// Found by GoogleTest beside Out, for the parameters of failing cases.
-void PrintTo(Out out, std::ostream *os)
+// Found by GoogleTest beside Out, for the parameters of failing cases: an
+// anonymous namespace would hide it from that lookup.
+static void PrintTo(Out out, std::ostream *os) // NOLINT(misc-use-anonymous-namespace)
 {
     *os << nameOf(out);
 }
@@ -176,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteErrorCase{"NoReaderSigpipeIgnored", Out::PipeWithoutReader, Sigpipe::Ignored, 0,
                        "Broken pipe"},
         WriteErrorCase{"CloseFailsWithEIO", Out::Pipe, Sigpipe::Default, EIO, "Input/output error"},
+        // NOLINTNEXTLINE(misc-include-cleaner): <cerrno> has it, from a kernel header
         WriteErrorCase{"CloseFailsWithEDQUOT", Out::Pipe, Sigpipe::Default, EDQUOT,
                        "Disk quota exceeded"},
         WriteErrorCase{"CloseFailsWithENOSPC", Out::Pipe, Sigpipe::Default, ENOSPC,
@@ -257,7 +264,7 @@ class ProgramAbi : public testing::TestWithParam<AbiCase> {};
 
 TEST_P(ProgramAbi, IsCoveredWhereLibseccompAddsItElseNamed)
 {
-    CloseFilter filter(EIO);
+    const CloseFilter filter(EIO);
     SKIP_UNLESS_MADE(filter);
     const std::string &file = GetParam().file;
     const int fd = makeScratchFile();
@@ -273,8 +280,10 @@ TEST_P(ProgramAbi, IsCoveredWhereLibseccompAddsItElseNamed)
         EXPECT_EQ(why.value_or(""), "");
     } else {
         ASSERT_TRUE(why) << "the filter takes the program for one it covers";
-        EXPECT_TRUE(why->find(GetParam().named) != std::string::npos)
-            << "the reason does not say \"" << GetParam().named << "\": " << *why;
+        // NOLINTNEXTLINE(bugprone-unchecked-optional-access): ASSERT_TRUE returned were it empty
+        const std::string &reason = *why;
+        EXPECT_TRUE(reason.find(GetParam().named) != std::string::npos)
+            << "the reason does not say \"" << GetParam().named << "\": " << reason;
     }
 }
 
@@ -306,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CloseFilter, CoversTheTestsOwnAbi)
 {
-    CloseFilter filter(EIO);
+    const CloseFilter filter(EIO);
     SKIP_UNLESS_MADE(filter);
     EXPECT_EQ(filter.whyMisses("/proc/self/exe").value_or(""), "");
 }

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include <signal.h> // NOLINT(modernize-deprecated-headers): POSIX's sigaction, not <csignal>'s
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -48,7 +49,8 @@ class CaseRecorder : public testing::EmptyTestEventListener {
                     std::cout << ": " << message;
                 }
             }
-            std::cout << std::endl;
+            // Out at once: a later case that crashes would lose it.
+            std::cout << '\n' << std::flush;
         }
     }
 };
@@ -71,10 +73,12 @@ void giveBack(int fd)
     off_t at = 0;
     ssize_t n;
     while ((n = pread(c.scratch, buf, sizeof buf, at)) > 0) {
-        for (ssize_t done = 0, w; done < n; done += w) {
-            if ((w = write(c.real, buf + done, static_cast<std::size_t>(n - done))) <= 0) {
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(c.real, buf + done, static_cast<std::size_t>(n - done));
+            if (w <= 0) {
                 break;
             }
+            done += w;
         }
         at += n;
     }
@@ -152,7 +156,7 @@ int runAllTests(const char *name)
 
     binary = name;
     testing::UnitTest::GetInstance()->listeners().Append(new CaseRecorder);
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = reportCrash;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {

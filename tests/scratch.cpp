@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
+#include <linux/falloc.h>
+#include <stdlib.h> // NOLINT(modernize-deprecated-headers): POSIX's mkostemp, not <cstdlib>'s
 #include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -68,7 +71,7 @@ bool reserveRoom(int fd, long size)
 
 std::string whyScratchFull(int fd, long size)
 {
-    struct statvfs fs {};
+    struct statvfs fs = {};
     if (fstatvfs(fd, &fs) != 0 || fs.f_bavail * fs.f_frsize >= static_cast<unsigned long>(size)) {
         return "";
     }
