@@ -42,7 +42,7 @@ set -E
 # ci_failed STATUS LINE COMMAND: the ERR trap's line.
 ci_failed() {
     if ((BASHPID == $$)); then
-        echo "ci: FAILED: ${CI_STEP:-before the first step}: $3 exited $1 (${BASH_SOURCE[1]}, line $2)" >&2
+        echo "ci: FAILED: ${CI_STEP:-before the first step}: $3 exited $1 (${BASH_SOURCE[1]:-$0}, line $2)" >&2
     fi
 }
 trap 'ci_failed $? $LINENO "$BASH_COMMAND"' ERR
