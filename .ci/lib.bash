@@ -204,13 +204,14 @@ for line in open(sys.argv[1]):
     print(test["result"], test["name"].split(" / ", 1)[-1])' "$1/meson-logs/testlog.json"
 }
 
-# require_tests DIR NAME...: the last meson test in DIR skipped nothing,
-# and ran each test named, with success: a suite cannot lose a test, nor a
-# test turn into a skip, unseen.
+# require_tests DIR NAME...: the last meson test in DIR ran a test,
+# skipped nothing, and ran each test named, with success: a suite cannot
+# lose a test, nor a test turn into a skip, unseen.
 require_tests() {
     local dir=$1 got name
     shift
     got=$(results "$dir")
+    [[ -n $got ]] || fail "the last meson test in $dir ran no test"
     if grep -v '^OK ' <<<"$got"; then
         fail "tests in $dir did not pass, or were skipped"
     fi
