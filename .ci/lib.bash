@@ -201,3 +201,27 @@ seccomp_missing_said() {
     WORDLIST_TESTS_STRICT=1 meson test -C "$2" --no-rebuild --suite process >/dev/null 2>&1 || status=$?
     ((status != 0)) || fail "a strict run without libseccomp passed the close-failure cases"
 }
+
+# as_subproject TREE DIR: a parent project in DIR, with a default test
+# setup and a lint suite of its own, takes TREE as its subproject
+# wordlist: it sets up, its own meson test runs its own tests, lint among
+# them, and its find_program('wordlist') finds the program, which prints
+# the line.
+as_subproject() {
+    local out
+    mkdir -p "$2/subprojects"
+    ln -s "$(realpath "$1")" "$2/subprojects/wordlist"
+    cat >"$2/meson.build" <<'PARENT'
+project('parent', meson_version: '>=1.0.0')
+add_test_setup('default', is_default: true)
+subproject('wordlist', default_options: ['tests=disabled'])
+sh = find_program('sh')
+test('parent lint', sh, args: ['-c', 'exit 0'], suite: 'lint')
+test('the line', sh, args: ['-c', '[ "$("$0")" = "one, two, three, four, five, " ]',
+  find_program('wordlist')])
+PARENT
+    out=$(meson setup "$2/build" "$2" 2>&1) ||
+        fail "a parent project with a default test setup could not take wordlist as a subproject: $out"
+    out=$(meson test -C "$2/build" --no-suite wordlist 2>&1) || fail "the parent's meson test: $out"
+    require_tests "$2/build" "parent lint" "the line"
+}
