@@ -225,3 +225,29 @@ PARENT
     out=$(meson test -C "$2/build" --no-suite wordlist 2>&1) || fail "the parent's meson test: $out"
     require_tests "$2/build" "parent lint" "the line"
 }
+
+# position_independent BINARY: the executable is position-independent
+# (ELF type DYN), as -Db_pie=true asks.
+position_independent() {
+    local type
+    type=$(readelf -h "$1" | sed -n 's/^ *Type: *//p')
+    [[ $type == DYN* ]] || fail "$1 is not position-independent: its ELF type is $type"
+}
+
+# static_pie_refused TREE BUILD: where the compiler cannot link
+# -static-pie, setting TREE up with -Db_pie=true and the static link fails,
+# saying why, rather than linking a program that is not
+# position-independent.
+static_pie_refused() {
+    local out bin=$2.bin
+    mkdir -p "$bin"
+    # shellcheck disable=SC2016 # for the wrapper's sh to expand
+    printf '#!/bin/sh\nfor a; do [ "$a" != -static-pie ] || exit 1; done\nexec %q "$@"\n' \
+        "$(command -v c++)" >"$bin/c++"
+    chmod +x "$bin/c++"
+    if out=$(CXX=$bin/c++ meson setup "$2" "$1" -Db_pie=true -Dtests=disabled -Dchecks=disabled 2>&1); then
+        fail "set up with -Db_pie=true and the static link where -static-pie cannot link: $out"
+    fi
+    grep -q 'ERROR: .*-Db_pie=true with the static link .* needs -static-pie' <<<"$out" ||
+        fail "setup with -Db_pie=true where -static-pie cannot link failed otherwise: $out"
+}
