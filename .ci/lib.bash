@@ -251,3 +251,17 @@ static_pie_refused() {
     grep -q 'ERROR: .*-Db_pie=true with the static link .* needs -static-pie' <<<"$out" ||
         fail "setup with -Db_pie=true where -static-pie cannot link failed otherwise: $out"
 }
+
+# setup_refused TREE BUILD MESSAGE OPTION...: meson setup of TREE in BUILD
+# with those options stops, its error saying MESSAGE, rather than setting
+# up a build that fails at its first compile.
+setup_refused() {
+    local tree=$1 build=$2 message=$3 out
+    shift 3
+    if out=$(meson setup "$build" "$tree" "$@" 2>&1); then
+        fail "meson setup $* set up, where it should stop saying '$message'"
+    fi
+    grep -qF -- "ERROR: Problem encountered: $message" <<<"$out" ||
+        fail "meson setup $* failed, but without '$message': $out"
+    rm -rf "$build"
+}
