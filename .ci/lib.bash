@@ -172,13 +172,24 @@ gtest_missing_fails() {
 }
 
 # news_names_version TREE: NEWS, which the release tarball carries, opens
-# with an entry for the version meson.build gives.
+# with an entry for the version meson.build gives, headed as HACKING.md's
+# Releasing says: '* VERSION (YYYY-MM-DD)', or '* VERSION (unreleased)'
+# until the release, which tools/release refuses.
 news_names_version() {
-    local version first
+    local version first day
     version=$(sed -n "s/^  version: '\(.*\)',$/\1/p" "$1/meson.build")
     [[ -n $version ]] || fail "$1/meson.build gives no version"
     first=$(grep -m 1 '^\* ' "$1/NEWS" || true)
-    [[ $first == "* $version "* ]] || fail "NEWS opens with '$first', not an entry for $version"
+    day=${first#"* $version ("}
+    day=${day%")"}
+    if [[ $first == "* $version ($day)" && $day == unreleased ]]; then
+        return
+    fi
+    if [[ $first != "* $version ($day)" || ! $day =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] ||
+        ! date -d "$day" >/dev/null 2>&1; then
+        fail "NEWS opens with '$first', not the heading of an entry for $version:" \
+            "'* $version (YYYY-MM-DD)' for the release, '* $version (unreleased)' before it"
+    fi
 }
 
 # seccomp_missing_said TREE BUILD: a build of TREE set up where pkg-config
