@@ -48,9 +48,10 @@ void writeDiagnostic(const char *message, std::size_t size)
     std::_Exit(1);
 }
 
-// strerror_r is either the GNU one, which returns the text, or the XSI one,
-// which fills the buffer; neither allocates, as strerror may for a number it
-// has no text for.
+// strerror_r is either POSIX's (XSI) one, which fills the buffer, or glibc's
+// GNU one, which returns the text and is the one declared where _GNU_SOURCE
+// is defined, as g++ and clang++ define it for C++; neither allocates, as
+// strerror may for a number it has no text for.
 [[maybe_unused]] const char *reason(const char *gnuText, const char *)
 {
     return gnuText;
@@ -83,8 +84,9 @@ int main()
 
     // Standard output's buffer is the program's own: were the C library to
     // fail to allocate one, it would write unbuffered, the line in pieces
-    // that other writers to the same pipe could tear apart. setvbuf fails
-    // only on a bad mode.
+    // that other writers to the same pipe could tear apart. glibc's setvbuf
+    // fails only on a bad mode; C lets it fail too where the request cannot
+    // be honoured.
     static char stdoutBuffer[BUFSIZ];
     static_cast<void>(std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer));
 

@@ -301,13 +301,24 @@ gtest_missing_fails() {
 }
 
 # news_names_version TREE: NEWS, which the release tarball carries, opens
-# with an entry for the version meson.build gives.
+# with an entry for the version meson.build gives, headed as HACKING.md's
+# Releasing says: '* VERSION (YYYY-MM-DD)', or '* VERSION (unreleased)'
+# until the release, which tools/release refuses.
 news_names_version() {
-    local version first
+    local version first day
     version=$(sed -n "s/^  version: '\(.*\)',$/\1/p" "$1/meson.build")
     [[ -n $version ]] || fail "$1/meson.build gives no version"
     first=$(grep -m 1 '^\* ' "$1/NEWS" || true)
-    [[ $first == "* $version "* ]] || fail "NEWS opens with '$first', not an entry for $version"
+    day=${first#"* $version ("}
+    day=${day%")"}
+    if [[ $first == "* $version ($day)" && $day == unreleased ]]; then
+        return
+    fi
+    if [[ $first != "* $version ($day)" || ! $day =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] ||
+        ! date -d "$day" >/dev/null 2>&1; then
+        fail "NEWS opens with '$first', not the heading of an entry for $version:" \
+            "'* $version (YYYY-MM-DD)' for the release, '* $version (unreleased)' before it"
+    fi
 }
 
 # seccomp_missing_said TREE BUILD: a build of TREE set up where pkg-config
@@ -329,4 +340,68 @@ seccomp_missing_said() {
         fail "the skipped close-failure cases do not say what to install"
     WORDLIST_TESTS_STRICT=1 meson test -C "$2" --no-rebuild --suite process >/dev/null 2>&1 || status=$?
     ((status != 0)) || fail "a strict run without libseccomp passed the close-failure cases"
+}
+
+# as_subproject TREE DIR: a parent project in DIR, with a default test
+# setup and a lint suite of its own, takes TREE as its subproject
+# wordlist: it sets up, its own meson test runs its own tests, lint among
+# them, and its find_program('wordlist') finds the program, which prints
+# the line.
+as_subproject() {
+    local out
+    mkdir -p "$2/subprojects"
+    ln -s "$(realpath "$1")" "$2/subprojects/wordlist"
+    cat >"$2/meson.build" <<'PARENT'
+project('parent', meson_version: '>=1.0.0')
+add_test_setup('default', is_default: true)
+subproject('wordlist', default_options: ['tests=disabled'])
+sh = find_program('sh')
+test('parent lint', sh, args: ['-c', 'exit 0'], suite: 'lint')
+test('the line', sh, args: ['-c', '[ "$("$0")" = "one, two, three, four, five, " ]',
+  find_program('wordlist')])
+PARENT
+    out=$(meson setup "$2/build" "$2" 2>&1) ||
+        fail "a parent project with a default test setup could not take wordlist as a subproject: $out"
+    out=$(meson test -C "$2/build" --no-suite wordlist 2>&1) || fail "the parent's meson test: $out"
+    require_tests "$2/build" "parent lint" "the line"
+}
+
+# position_independent BINARY: the executable is position-independent
+# (ELF type DYN), as -Db_pie=true asks.
+position_independent() {
+    local type
+    type=$(readelf -h "$1" | sed -n 's/^ *Type: *//p')
+    [[ $type == DYN* ]] || fail "$1 is not position-independent: its ELF type is $type"
+}
+
+# static_pie_refused TREE BUILD: where the compiler cannot link
+# -static-pie, setting TREE up with -Db_pie=true and the static link fails,
+# saying why, rather than linking a program that is not
+# position-independent.
+static_pie_refused() {
+    local out bin=$2.bin
+    mkdir -p "$bin"
+    # shellcheck disable=SC2016 # for the wrapper's sh to expand
+    printf '#!/bin/sh\nfor a; do [ "$a" != -static-pie ] || exit 1; done\nexec %q "$@"\n' \
+        "$(command -v c++)" >"$bin/c++"
+    chmod +x "$bin/c++"
+    if out=$(CXX=$bin/c++ meson setup "$2" "$1" -Db_pie=true -Dtests=disabled -Dchecks=disabled 2>&1); then
+        fail "set up with -Db_pie=true and the static link where -static-pie cannot link: $out"
+    fi
+    grep -q 'ERROR: .*-Db_pie=true with the static link .* needs -static-pie' <<<"$out" ||
+        fail "setup with -Db_pie=true where -static-pie cannot link failed otherwise: $out"
+}
+
+# setup_refused TREE BUILD MESSAGE OPTION...: meson setup of TREE in BUILD
+# with those options stops, its error saying MESSAGE, rather than setting
+# up a build that fails at its first compile.
+setup_refused() {
+    local tree=$1 build=$2 message=$3 out
+    shift 3
+    if out=$(meson setup "$build" "$tree" "$@" 2>&1); then
+        fail "meson setup $* set up, where it should stop saying '$message'"
+    fi
+    grep -qF -- "ERROR: Problem encountered: $message" <<<"$out" ||
+        fail "meson setup $* failed, but without '$message': $out"
+    rm -rf "$build"
 }

@@ -23,12 +23,13 @@
 #include "run_all.h"
 #include "scratch.h"
 
-// Built with AddressSanitizer (g++ says so by a macro, clang++ by a
-// feature), the test has LeakSanitizer to tell about the entry's nodes.
-#if defined(__SANITIZE_ADDRESS__)
+// Built with AddressSanitizer or LeakSanitizer, the test has LeakSanitizer
+// to tell about the entry's nodes. g++ says so by a macro for the first
+// only, so the build defines WORDLIST_LEAK_SANITIZER; clang++ by features.
+#if defined(__SANITIZE_ADDRESS__) || defined(WORDLIST_LEAK_SANITIZER)
 #define HAVE_LEAK_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
 #define HAVE_LEAK_SANITIZER 1
 #endif
 #endif
