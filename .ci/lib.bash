@@ -8,6 +8,10 @@
 # A command substitution fails as its command does.
 shopt -s inherit_errexit
 
+# The line the program prints, without its line feed: the tests' own
+# definition.
+line=$(<"$(dirname "${BASH_SOURCE[0]}")/../tests/expected-line")
+
 # When CI started: the scripts it calls count from there too.
 : "${CI_START:=$EPOCHSECONDS}"
 export CI_START
@@ -96,7 +100,7 @@ quick_start() {
     [[ ${quick[1]} == 'meson setup build && meson test -C build' ]] ||
         fail "README.md's test command is not what CI runs: ${quick[1]}"
     (cd "$tree" && eval "${quick[0]}") >"$out" 2>&1 || fail "${quick[0]}: $(cat "$out")"
-    [[ $(tail -n 1 "$out") == "one, two, three, four, five, " ]] ||
+    [[ $(tail -n 1 "$out") == "$line" ]] ||
         fail "the quick start's command did not end printing the line: $(tail -n 3 "$out")"
     linked "$tree/build/wordlist" static
     meson configure "$tree/build" -Dwerror=true -Dchecks=enabled
@@ -244,7 +248,7 @@ installs() {
     [[ $(find "$stage" ! -type d | sort) == "$bin"$'\n'"$man" ]] ||
         fail "meson install installed other files than $bin and $man: $(find "$stage" ! -type d)"
     [[ $(stat -c %a "$bin") == 755 && $(stat -c %a "$man") == 644 ]] || fail "modes: $(ls -l "$bin" "$man")"
-    [[ $("$bin") == "one, two, three, four, five, " ]] || fail "$bin does not print the line"
+    [[ $("$bin") == "$line" ]] || fail "$bin does not print the line"
     if readelf -S "$bin" | grep -q '\.symtab'; then fail "--strip left the symbol table in $bin"; fi
     cmp -s "$build/wordlist.1" "$man" || fail "$man is not the build's page"
     DESTDIR=$stage ninja -C "$build" uninstall >/dev/null
@@ -357,9 +361,9 @@ add_test_setup('default', is_default: true)
 subproject('wordlist', default_options: ['tests=disabled'])
 sh = find_program('sh')
 test('parent lint', sh, args: ['-c', 'exit 0'], suite: 'lint')
-test('the line', sh, args: ['-c', '[ "$("$0")" = "one, two, three, four, five, " ]',
-  find_program('wordlist')])
+test('the line', sh, args: ['-c', '[ "$("$0")" = "@LINE@" ]', find_program('wordlist')])
 PARENT
+    sed -i "s/@LINE@/$line/" "$2/meson.build"
     out=$(meson setup "$2/build" "$2" 2>&1) ||
         fail "a parent project with a default test setup could not take wordlist as a subproject: $out"
     out=$(meson test -C "$2/build" --no-suite wordlist 2>&1) || fail "the parent's meson test: $out"

@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include "expected_line.h"
+
 int main()
 {
-    static const char line[] = "one, two, three, four, five, \n";
+    static const char line[] = WORDLIST_EXPECTED_LINE "\n";
     const ssize_t n = write(STDOUT_FILENO, line, sizeof line - 1);
     return n == static_cast<ssize_t>(sizeof line - 1) ? 0 : 1;
 }

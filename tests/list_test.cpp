@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_line.h"
 #include "failing_new.h"
 #include "run_all.h"
 #include "scratch.h"
@@ -45,7 +46,7 @@
 
 using namespace std::string_literals;
 
-const std::string kLine = "one, two, three, four, five, \n";
+const std::string kLine = WORDLIST_EXPECTED_LINE "\n";
 
 // Found by GoogleTest beside Failure, for the names of failing cases: an
 // anonymous namespace would hide it from that lookup.

@@ -28,16 +28,17 @@
 #include <gtest/gtest.h>
 
 #include "close_filter.h"
+#include "expected_line.h"
 #include "process.h"
 #include "run_all.h"
 #include "scratch.h"
 
 namespace {
 
-const std::string kLine = "one, two, three, four, five, \n";
+const std::string kLine = WORDLIST_EXPECTED_LINE "\n";
 
 // A terminal turns the line feed into its own line ending.
-const std::string kLineOnTerminal = "one, two, three, four, five, \r\n";
+const std::string kLineOnTerminal = WORDLIST_EXPECTED_LINE "\r\n";
 
 using Strings = std::vector<std::string>;
 
