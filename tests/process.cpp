@@ -698,5 +698,5 @@ int main(int argc, char **argv)
         return 1;
     }
     executable = resolved;
-    return runAllTests("process_tests");
+    return runAllTests("process_tests", DeathTests::None);
 }

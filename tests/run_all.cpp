@@ -119,6 +119,25 @@ const char *strictSetting()
     return setting != nullptr ? setting : "";
 }
 
+// Why a death test could not keep its child's standard error, which would
+// fail the case or abort the binary in it ("Failed to open tmp file"), or
+// "". GoogleTest 1.12 keeps it in /tmp whatever the environment says;
+// later ones may take TEST_TMPDIR or TMPDIR first, as its TempDir() does:
+// each is tried.
+std::string whyDeathTestsCannotCapture()
+{
+    const std::string where = " GoogleTest keeps what a death test writes on standard error";
+    std::string why = whyUnusable({"/tmp", "a file in /tmp, where" + where});
+    for (const char *variable : {"TEST_TMPDIR", "TMPDIR"}) {
+        const char *dir = std::getenv(variable);
+        if (why.empty() && dir != nullptr && *dir != '\0') {
+            why = whyUnusable({dir, "a file in " + std::string(dir) + " (" + variable +
+                                        "), where a later" + where});
+        }
+    }
+    return why;
+}
+
 } // namespace
 
 void beginCapture(const CapturedFd &capture)
@@ -137,7 +156,7 @@ bool strict()
     return std::strcmp(strictSetting(), "1") == 0;
 }
 
-int runAllTests(const char *name)
+int runAllTests(const char *name, DeathTests deathTests)
 {
     // A mistyped switch would run the tests loose without a word.
     const std::string setting = strictSetting();
@@ -148,6 +167,12 @@ int runAllTests(const char *name)
     if (const std::string why = whyScratchUnusable(); !why.empty()) {
         std::cerr << name << ": " << why << '\n';
         return 1;
+    }
+    if (deathTests == DeathTests::Some) {
+        if (const std::string why = whyDeathTestsCannotCapture(); !why.empty()) {
+            std::cerr << name << ": " << why << '\n';
+            return 1;
+        }
     }
 
     binary = name;
