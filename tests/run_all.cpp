@@ -28,9 +28,16 @@ struct Captured {
 };
 Captured captured[3];
 
+// Whether GoogleTest started its run (it does not after printing its
+// help, nor when it lists the cases), and how many cases it started.
+bool programStarted = false;
+int casesStarted = 0;
+
 class CaseRecorder : public testing::EmptyTestEventListener {
+    void OnTestProgramStart(const testing::UnitTest & /*unit*/) override { programStarted = true; }
     void OnTestStart(const testing::TestInfo &info) override
     {
+        ++casesStarted;
         std::snprintf(runningCase, sizeof runningCase, "%s.%s", info.test_suite_name(),
                       info.name());
     }
@@ -138,6 +145,27 @@ std::string whyDeathTestsCannotCapture()
     return why;
 }
 
+// Why GoogleTest ran no case, as far as its flags tell.
+std::string whyNoneRan()
+{
+    const testing::UnitTest &unit = *testing::UnitTest::GetInstance();
+    if (GTEST_FLAG_GET(list_tests)) {
+        return "--gtest_list_tests (or GTEST_LIST_TESTS) lists the cases and runs none";
+    }
+    if (!programStarted) {
+        return "GoogleTest stopped before its run, as it does after printing its help (--help, "
+               "-h, -? or --gtest_help)";
+    }
+    if (unit.test_to_run_count() == 0) {
+        return "the filter (GTEST_FILTER or --gtest_filter) or the shard (GTEST_TOTAL_SHARDS and "
+               "GTEST_SHARD_INDEX) selects none";
+    }
+    if (GTEST_FLAG_GET(repeat) == 0) {
+        return "--gtest_repeat (or GTEST_REPEAT) is 0";
+    }
+    return "GoogleTest selected " + std::to_string(unit.test_to_run_count()) + " and started none";
+}
+
 } // namespace
 
 void beginCapture(const CapturedFd &capture)
@@ -185,10 +213,8 @@ int runAllTests(const char *name, DeathTests deathTests)
     }
 
     const int status = RUN_ALL_TESTS();
-    if (testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
-        std::cerr << name
-                  << ": no test case ran: the filter (GTEST_FILTER or --gtest_filter) or the "
-                     "shard (GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX) selects none\n";
+    if (casesStarted == 0) {
+        std::cerr << name << ": no test case ran: " << whyNoneRan() << '\n';
         return 1;
     }
     // Else meson test would report a run that tested nothing as a pass.

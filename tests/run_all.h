@@ -7,8 +7,9 @@
 enum class DeathTests { None, Some };
 
 // Runs the cases GoogleTest selected, as RUN_ALL_TESTS does, and fails
-// when it selected none: a filter or a shard that matches nothing would
-// otherwise pass without testing anything. Before any case, it fails once
+// when it ran none: a filter or a shard that matches nothing, a repeat
+// count of 0, a listing of the cases or GoogleTest's help would otherwise
+// pass without testing anything. Before any case, it fails once
 // when WORDLIST_TESTS_STRICT holds anything but 1, 0 or nothing, or when
 // no scratch file can be written (nor, with death tests, GoogleTest's
 // file), which would make every case that writes one blame the program.
