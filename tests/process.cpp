@@ -574,7 +574,7 @@ std::optional<std::string> whyClosedDescriptorsMayReopen()
 // in for by making one, or nothing when it is.
 std::optional<std::string> whyNoFullDevice()
 {
-    const std::string what = "/dev/full is not the full device (character device 1,7)";
+    const std::string what = "/dev/full is not the full device (character device 1:7)";
     struct stat st {};
     if (stat("/dev/full", &st) != 0) {
         return what + ": " + std::strerror(errno);
@@ -583,7 +583,7 @@ std::optional<std::string> whyNoFullDevice()
         return what + ": it is " + (S_ISREG(st.st_mode) ? "a regular file" : "no character device");
     }
     if (major(st.st_rdev) != 1 || minor(st.st_rdev) != 7) {
-        return what + ": it is character device " + std::to_string(major(st.st_rdev)) + "," +
+        return what + ": it is character device " + std::to_string(major(st.st_rdev)) + ":" +
                std::to_string(minor(st.st_rdev));
     }
     return std::nullopt;
