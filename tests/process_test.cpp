@@ -108,6 +108,12 @@ TEST_P(Output, IsTheExactLineInOneWriteAndExitStatusZero)
     EXPECT_EQ(r.err, "");
 }
 
+// A case's name: the invocation's, then the output's, NoArgumentsToPipe.
+std::string caseAndOutput(const testing::TestParamInfo<Output::ParamType> &p)
+{
+    return std::string(std::get<0>(p.param).name) + "To" + nameOf(std::get<1>(p.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Invocations, Output,
     testing::Combine(
@@ -125,9 +131,35 @@ INSTANTIATE_TEST_SUITE_P(
             OutputCase{"StdinPipeHeldOpen", with(&Invocation::in, In::OpenPipe)},
             OutputCase{"StdinTerminal", with(&Invocation::in, In::Terminal)}),
         testing::Values(Out::Pipe, Out::Socket, Out::File, Out::Terminal)),
-    [](const testing::TestParamInfo<Output::ParamType> &p) {
-        return std::string(std::get<0>(p.param).name) + "To" + nameOf(std::get<1>(p.param));
-    });
+    caseAndOutput);
+
+// The arguments a user tries first, alone, and the extremes: the program
+// takes no option and no operand, so it ignores them all.
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, Output,
+    testing::Combine(
+        testing::Values(
+            OutputCase{"Help", with(&Invocation::args, Strings{"--help"})},
+            OutputCase{"ShortHelp", with(&Invocation::args, Strings{"-h"})},
+            OutputCase{"Version", with(&Invocation::args, Strings{"--version"})},
+            OutputCase{"ShortVersion", with(&Invocation::args, Strings{"-V"})},
+            OutputCase{"Verbose", with(&Invocation::args, Strings{"-v"})},
+            OutputCase{"Quiet", with(&Invocation::args, Strings{"--quiet"})},
+            OutputCase{"ShortQuiet", with(&Invocation::args, Strings{"-q"})},
+            OutputCase{"EndOfOptions", with(&Invocation::args, Strings{"--"})},
+            OutputCase{"EndOfOptionsThenVersion",
+                       with(&Invocation::args, Strings{"--", "--version"})},
+            OutputCase{"Dash", with(&Invocation::args, Strings{"-"})},
+            OutputCase{"UnknownLongOption", with(&Invocation::args, Strings{"--no-such-option"})},
+            OutputCase{"UnknownShortOption", with(&Invocation::args, Strings{"-x"})},
+            OutputCase{"OptionWithValue", with(&Invocation::args, Strings{"--output=/dev/null"})},
+            OutputCase{"AWord", with(&Invocation::args, Strings{"six"})},
+            // Beyond any buffer of a page or so, within the kernel's limit
+            // on one argument (128 KiB).
+            OutputCase{"LongArgument", with(&Invocation::args, Strings{std::string(100000, 'x')})},
+            OutputCase{"ManyArguments", with(&Invocation::args, Strings(10000, "x"))}),
+        testing::Values(Out::Pipe)),
+    caseAndOutput);
 
 // A write that fails is reported, never passed off as success; so is a
 // close of standard output that fails, though every write went through, as
