@@ -4,6 +4,7 @@
 #include "close_filter.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The build defines WORDLIST_NO_SECCOMP where setup found no libseccomp;
@@ -145,15 +147,27 @@ std::string libseccompVersion()
            std::to_string(v->micro);
 }
 
-// The BPF program libseccomp writes for ctx, read back from a memfd.
-std::string exportProgram(scmp_filter_ctx ctx, std::vector<sock_filter> &program)
+// Tells the parent, through progress, which call comes next, so that it
+// can name the one its child died in.
+void note(int progress, const char *call)
 {
+    if (progress >= 0) {
+        const ssize_t written = write(progress, &call, sizeof call);
+        static_cast<void>(written);
+    }
+}
+
+// The BPF program libseccomp writes for ctx, read back from a memfd.
+std::string exportProgram(scmp_filter_ctx ctx, std::vector<sock_filter> &program, int progress)
+{
+    note(progress, "memfd_create");
     const int memory = memfd_create("close filter", MFD_CLOEXEC);
     if (memory < 0) {
         return std::string("memfd_create failed: ") + std::strerror(errno);
     }
     std::string why;
     struct stat st {};
+    note(progress, "seccomp_export_bpf");
     if (const int rc = seccomp_export_bpf(ctx, memory); rc != 0) {
         why = failed("seccomp_export_bpf", rc);
     } else if (fstat(memory, &st) != 0) {
@@ -178,7 +192,71 @@ std::string exportProgram(scmp_filter_ctx ctx, std::vector<sock_filter> &program
 
 CloseFilter::CloseFilter(int err)
 {
+    static const std::string whyNot = whyMakingKills(err);
+    if (!whyNot.empty()) {
+        failure_ = whyNot;
+        return;
+    }
+    make(err);
+}
+
+std::string CloseFilter::whyMakingKills(int err)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return std::string("making a pipe, to make the close filter in a child, failed: ") +
+               std::strerror(errno);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        CloseFilter tried;
+        tried.progress_ = fds[1];
+        tried.make(err);
+        _exit(0);
+    }
+    const int forkError = errno;
+    close(fds[1]);
+    const char *last = nullptr;
+    const char *call = nullptr;
+    while (read(fds[0], &call, sizeof call) == static_cast<ssize_t>(sizeof call)) {
+        last = call;
+    }
+    close(fds[0]);
+    int status = 0;
+    if (pid < 0) {
+        return std::string("fork, to make the close filter in a child, failed: ") +
+               std::strerror(forkError);
+    }
+    if (waitpid(pid, &status, 0) != pid) {
+        return std::string("waiting for the child that made the close filter failed: ") +
+               std::strerror(errno);
+    }
+    if (!WIFSIGNALED(status)) {
+        return "";
+    }
+    const int signal = WTERMSIG(status);
+    const char *name = sigabbrev_np(signal);
+    return std::string("in a child, it was killed by ") +
+           (name != nullptr ? "SIG" + std::string(name) : "signal " + std::to_string(signal)) +
+           (last != nullptr ? " in " + std::string(last) : std::string()) +
+           (signal == SIGSYS
+                ? ": a seccomp filter around these tests forbids a system call made there"
+                : "");
+}
+
+void CloseFilter::make(int err)
+{
+    // The filter is exported, never loaded by libseccomp, which need not
+    // ask the kernel what it supports: it would ask through seccomp(2),
+    // which a filter around these tests may kill on. Level 1 asks nothing.
+    note(progress_, "seccomp_api_set");
+    if (const int rc = seccomp_api_set(1); rc != 0) {
+        failure_ = failed("seccomp_api_set(1)", rc);
+        return;
+    }
     errno = 0;
+    note(progress_, "seccomp_init");
     scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
     if (ctx == nullptr) {
         // libseccomp gives no reason; a failed allocation leaves one.
@@ -189,6 +267,7 @@ CloseFilter::CloseFilter(int err)
     context_ = std::shared_ptr<void>(ctx, seccomp_release);
     const std::uint32_t native = seccomp_arch_native();
     // The calls of an ABI left out go through.
+    note(progress_, "seccomp_attr_set");
     if (const int rc = seccomp_attr_set(ctx, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_ALLOW); rc != 0) {
         failure_ = failed("seccomp_attr_set(SCMP_FLTATR_ACT_BADARCH)", rc);
         return;
@@ -202,6 +281,7 @@ CloseFilter::CloseFilter(int err)
             covered_.insert(covered_.begin(), abi.name);
             continue;
         }
+        note(progress_, "seccomp_arch_add");
         const int rc = token != 0 ? seccomp_arch_add(ctx, token) : -EDOM;
         if (rc == 0) {
             covered_.emplace_back(abi.name);
@@ -216,13 +296,14 @@ CloseFilter::CloseFilter(int err)
     // The rule goes to every ABI added before it. Only the low 32 bits of
     // the argument count, as close takes an int.
     const scmp_arg_cmp stdoutOnly{0, SCMP_CMP_MASKED_EQ, 0xFFFFFFFFU, STDOUT_FILENO};
+    note(progress_, "seccomp_rule_add");
     const int rc = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(static_cast<std::uint32_t>(err)),
                                     SCMP_SYS(close), 1, stdoutOnly);
     if (rc != 0) {
         failure_ = failed("seccomp_rule_add(close)", rc);
         return;
     }
-    failure_ = exportProgram(ctx, program_);
+    failure_ = exportProgram(ctx, program_, progress_);
 }
 
 std::optional<std::string> CloseFilter::whyMisses(const std::string &executable) const

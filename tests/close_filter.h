@@ -34,10 +34,20 @@ public:
     const char *install();
 
 private:
+    CloseFilter() = default;
+    // Writes the program, noting on progress_ (when it is a descriptor)
+    // each call that may make a system call, before it makes it.
+    void make(int err);
+    // Why making the filter kills the process that tries (a seccomp filter
+    // around these tests may kill on a call made there), tried once, in a
+    // child; or "".
+    static std::string whyMakingKills(int err);
+
     std::string failure_;
     std::shared_ptr<void> context_;    // libseccomp's, asked which ABIs it covers
     std::vector<std::string> covered_; // their names, this machine's first
     std::vector<sock_filter> program_;
+    int progress_ = -1;
 };
 
 #endif

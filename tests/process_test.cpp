@@ -236,7 +236,7 @@ TEST(BrokenPipe, EndsTheProcessBySigpipeByDefault)
             if (strict()) {                                                                        \
                 FAIL() << "no close filter, and strict runs skip nothing: " << (filter).failure(); \
             }                                                                                      \
-            GTEST_SKIP() << (filter).failure();                                                    \
+            GTEST_SKIP() << "making the close filter: " << (filter).failure();                     \
         }                                                                                          \
     } while (false)
 
