@@ -354,14 +354,31 @@ std::optional<std::string> CloseFilter::whyMisses(const std::string & /*executab
 
 #endif
 
-const char *CloseFilter::install()
+std::string describe(const FailedStep &failed)
+{
+    std::string text;
+    if (failed.after != nullptr) {
+        text =
+            std::string(failed.after) + " failed: " + std::strerror(failed.afterError) + ", then ";
+    }
+    return text + failed.step + " failed: " + std::strerror(failed.error);
+}
+
+FailedStep CloseFilter::install()
 {
     const sock_fprog program{static_cast<unsigned short>(program_.size()), program_.data()};
+    // Without CAP_SYS_ADMIN a filter needs no_new_privs; with it, not: a
+    // refusal (an outer filter's, say) leaves the filter to be tried.
+    FailedStep failed;
     if (prctl(PR_SET_NO_NEW_PRIVS, 1L, 0L, 0L, 0L) != 0) {
-        return "prctl(PR_SET_NO_NEW_PRIVS)";
+        failed.after = "prctl(PR_SET_NO_NEW_PRIVS)";
+        failed.afterError = errno;
     }
     if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        return "prctl(PR_SET_SECCOMP)";
+        failed.step = failed.after != nullptr ? "prctl(PR_SET_SECCOMP) without no_new_privs"
+                                              : "prctl(PR_SET_SECCOMP)";
+        failed.error = errno;
+        return failed;
     }
-    return nullptr;
+    return {};
 }

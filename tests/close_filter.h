@@ -14,6 +14,18 @@
 
 #include <linux/filter.h>
 
+// A step that failed, with its errno; and, where it was tried only because
+// another had failed, that one too. No step: nothing failed.
+struct FailedStep {
+    const char *step = nullptr;
+    int error = 0;
+    const char *after = nullptr;
+    int afterError = 0;
+};
+
+// "STEP failed: REASON", after the step that led to it.
+std::string describe(const FailedStep &failed);
+
 class CloseFilter {
 public:
     // The program for close(1) failing with err. It allocates: make it
@@ -30,8 +42,8 @@ public:
 
     // Installs the filter in this process, for good; async-signal-safe, so
     // that a child may call it between fork and exec. Returns the step that
-    // failed, with errno set, or nullptr.
-    const char *install();
+    // failed, if one did.
+    FailedStep install();
 
 private:
     CloseFilter() = default;

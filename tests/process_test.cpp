@@ -366,7 +366,7 @@ TEST(CloseFilter, FailsTheCloseOfStandardOutputOnly)
         if (other < 0) {
             _exit(1);
         }
-        if (filter.install() != nullptr) {
+        if (filter.install().step != nullptr) {
             _exit(2);
         }
         if (close(STDOUT_FILENO) == 0 || errno != EDQUOT) {
