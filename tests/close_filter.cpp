@@ -86,27 +86,17 @@ std::uint32_t field(const unsigned char *at, std::size_t size, bool little)
     return value;
 }
 
-// The ABI the ELF header of the file executable marks. nothing when the
-// file is no ELF file (a script, which runs an interpreter of the
-// machine's); else its entry in kElfAbis, or, where it has none, a
-// description of it in why.
-std::optional<const ElfAbi *> elfAbiOf(const std::string &executable, std::string &why)
+// The ABI that an ELF header marks, got bytes of it at header (which holds
+// a whole Elf64_Ehdr): its entry in kElfAbis, or, where it has none,
+// nullptr and a description of it in why.
+const ElfAbi *elfAbiOf(const unsigned char *header, std::size_t got, std::string &why)
 {
-    unsigned char header[sizeof(Elf64_Ehdr)] = {};
-    const int file = open(executable.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t got = file >= 0 ? read(file, header, sizeof header) : -1;
-    if (file >= 0) {
-        close(file);
-    }
-    if (got < SELFMAG || std::memcmp(header, ELFMAG, SELFMAG) != 0) {
-        return std::nullopt;
-    }
     const unsigned char elfClass = header[EI_CLASS];
     const bool little = header[EI_DATA] == ELFDATA2LSB;
     const bool wide = elfClass == ELFCLASS64;
     const std::size_t flagsAt =
         wide ? offsetof(Elf64_Ehdr, e_flags) : offsetof(Elf32_Ehdr, e_flags);
-    if (got < static_cast<ssize_t>(flagsAt + sizeof(Elf32_Word))) {
+    if (got < flagsAt + sizeof(Elf32_Word)) {
         why = "its ELF header is cut short";
         return nullptr;
     }
@@ -306,29 +296,26 @@ void CloseFilter::make(int err)
     failure_ = exportProgram(ctx, program_, progress_);
 }
 
-std::optional<std::string> CloseFilter::whyMisses(const std::string &executable) const
+std::optional<std::string> CloseFilter::whyElfMisses(const unsigned char *header,
+                                                     std::size_t size) const
 {
     std::string why;
-    const std::optional<const ElfAbi *> abi = elfAbiOf(executable, why);
-    if (!abi) {
-        return std::nullopt;
+    const ElfAbi *abi = elfAbiOf(header, size, why);
+    if (abi == nullptr) {
+        return "cannot be matched: " + why;
     }
-    if (*abi == nullptr) {
-        return "the program cannot be matched: " + why;
-    }
-    const std::string name = (*abi)->name;
+    const std::string name = abi->name;
     const std::uint32_t token = seccomp_arch_resolve_name(name.c_str());
     if (token == 0) {
-        return "the program is an ELF executable for " + name + ", an ABI libseccomp " +
-               libseccompVersion() + " does not know";
+        return "is an ELF executable for " + name + ", an ABI libseccomp " + libseccompVersion() +
+               " does not know";
     }
     const int rc = seccomp_arch_exist(context_.get(), token);
     if (rc != 0 && rc != -EEXIST) {
-        return "the program is an ELF executable for " + name + ", and " +
-               failed("seccomp_arch_exist", rc);
+        return "is an ELF executable for " + name + ", and " + failed("seccomp_arch_exist", rc);
     }
     if (rc == -EEXIST) {
-        return "the program is an ELF executable for " + name +
+        return "is an ELF executable for " + name +
                ", which libseccomp cannot add to a filter for " + covered_.front() +
                " (the filter covers " + listOf(covered_) + ")";
     }
@@ -347,12 +334,62 @@ const char *const kNoLibseccomp =
 
 CloseFilter::CloseFilter(int /*err*/) : failure_(kNoLibseccomp) {}
 
-std::optional<std::string> CloseFilter::whyMisses(const std::string & /*executable*/) const
+std::optional<std::string> CloseFilter::whyElfMisses(const unsigned char * /*header*/,
+                                                     std::size_t /*size*/) const
 {
-    return kNoLibseccomp;
+    return std::string("cannot be matched: ") + kNoLibseccomp;
 }
 
 #endif
+
+namespace {
+
+// How much of a file the kernel reads to choose how to run it
+// (BINPRM_BUF_SIZE), the rest zero.
+constexpr std::size_t kHeadSize = 256;
+
+// The path's first bytes, kHeadSize of them at head, the rest zero: how
+// many there were, or why they could not be read.
+std::optional<std::size_t> readHead(const std::string &path, unsigned char *head, std::string &why)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = "open of " + path + " failed: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::size_t got = 0;
+    ssize_t n = 0;
+    while (got < kHeadSize && (n = read(fd, head + got, kHeadSize - got)) > 0) {
+        got += static_cast<std::size_t>(n);
+    }
+    const int err = errno;
+    close(fd);
+    if (n < 0) {
+        why = "read of " + path + " failed: " + std::strerror(err);
+        return std::nullopt;
+    }
+    return got;
+}
+
+} // namespace
+
+std::optional<std::string> CloseFilter::whyMisses(const std::string &executable) const
+{
+    if (!failure_.empty()) {
+        return "cannot be matched: " + failure_;
+    }
+    unsigned char head[kHeadSize] = {};
+    std::string why;
+    const std::optional<std::size_t> got = readHead(executable, head, why);
+    if (!got) {
+        return "cannot be read to tell what runs it: " + why;
+    }
+    // No ELF file (a script), which runs an interpreter of the machine's.
+    if (*got < SELFMAG || std::memcmp(head, ELFMAG, SELFMAG) != 0) {
+        return std::nullopt;
+    }
+    return whyElfMisses(head, *got);
+}
 
 std::string describe(const FailedStep &failed)
 {

@@ -7,6 +7,7 @@
 #ifndef WORDLIST_TESTS_CLOSE_FILTER_H
 #define WORDLIST_TESTS_CLOSE_FILTER_H
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +38,9 @@ public:
     const std::string &failure() const { return failure_; }
 
     // Why the filter cannot match the system calls of the file executable,
-    // naming the ABI its ELF header gives, or nothing when it can.
+    // as a predicate ("is an ELF executable for s390x, which ..."), naming
+    // the ABI its ELF header gives, or nothing when it can. A file that
+    // cannot be read is named as that.
     std::optional<std::string> whyMisses(const std::string &executable) const;
 
     // Installs the filter in this process, for good; async-signal-safe, so
@@ -54,6 +57,10 @@ private:
     // around these tests may kill on a call made there), tried once, in a
     // child; or "".
     static std::string whyMakingKills(int err);
+
+    // Why the filter cannot match the calls of an ELF executable whose
+    // first size bytes are at header, as whyMisses says it.
+    std::optional<std::string> whyElfMisses(const unsigned char *header, std::size_t size) const;
 
     std::string failure_;
     std::shared_ptr<void> context_;    // libseccomp's, asked which ABIs it covers

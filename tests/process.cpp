@@ -528,15 +528,19 @@ std::string howItEnded(const Result &r)
 
 namespace {
 
-// Why close(1) cannot be made to fail here, or nothing when it can.
-std::optional<std::string> whyCloseCannotFail()
+// The filter the checks below ask, made once.
+CloseFilter &checkedFilter()
 {
     static CloseFilter filter(EIO);
-    if (!filter.failure().empty()) {
-        return "making the close filter: " + filter.failure();
-    }
-    if (auto why = filter.whyMisses(executable)) {
-        return why;
+    return filter;
+}
+
+// Why the close filter cannot be made or installed here, whatever the
+// program, or nothing when it can.
+std::optional<std::string> whyNoFilter()
+{
+    if (const std::string &failure = checkedFilter().failure(); !failure.empty()) {
+        return "making the close filter: " + failure;
     }
     // Asked once, of a child that installs the filter, tries close(1) under
     // it and reports.
@@ -554,7 +558,7 @@ std::optional<std::string> whyCloseCannotFail()
         const pid_t pid = fork();
         if (pid == 0) {
             Report report;
-            report.install = filter.install();
+            report.install = checkedFilter().install();
             if (report.install.step == nullptr) {
                 report.closed = close(STDOUT_FILENO);
                 report.closeError = errno;
@@ -595,6 +599,19 @@ std::optional<std::string> whyCloseCannotFail()
         return std::nullopt;
     }();
     return why;
+}
+
+// Why close(1) cannot be made to fail in the program, or nothing when it
+// can.
+std::optional<std::string> whyCloseCannotFail()
+{
+    if (auto why = whyNoCloseFilter()) {
+        return why;
+    }
+    if (auto why = checkedFilter().whyMisses(executable)) {
+        return "the close filter may miss the program: the program " + *why;
+    }
+    return std::nullopt;
 }
 
 // A preloaded library may open a file as it loads, on a descriptor the
@@ -640,11 +657,19 @@ std::optional<std::string> whyNoTerminal()
 
 } // namespace
 
+std::optional<std::string> whyNoCloseFilter()
+{
+    if (auto why = whyNoFilter()) {
+        return "close(1) cannot be made to fail: " + *why;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> whyUnavailable(const Invocation &inv)
 {
     if (inv.closeStdoutError != 0) {
         if (auto why = whyCloseCannotFail()) {
-            return "close(1) cannot be made to fail: " + *why;
+            return why;
         }
     }
     if (inv.in == In::Closed || inv.out == Out::Closed) {

@@ -17,6 +17,7 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,6 +271,78 @@ std::string elfHeader(const ElfHeader &h)
     return h.elfClass == ELFCLASS64 ? bytesOf<Elf64_Ehdr>(h) : bytesOf<Elf32_Ehdr>(h);
 }
 
+// A directory made in the scratch directory, and the files put in it, all
+// removed at the end.
+class ScratchDirectory {
+public:
+    ScratchDirectory()
+    {
+        std::string made = scratchDirectory() + "/wordlist-test-XXXXXX";
+        if (mkdtemp(made.data()) == nullptr) {
+            failure_ = "mkdtemp in " + scratchDirectory() + " failed: " + std::strerror(errno);
+            return;
+        }
+        path_ = made;
+    }
+    ~ScratchDirectory()
+    {
+        for (const std::string &file : files_) {
+            unlink(file.c_str());
+        }
+        if (!path_.empty()) {
+            rmdir(path_.c_str());
+        }
+    }
+    ScratchDirectory(const ScratchDirectory &) = delete;
+    ScratchDirectory &operator=(const ScratchDirectory &) = delete;
+
+    const std::string &path() const { return path_; }
+    std::string pathOf(const std::string &name) const { return path_ + "/" + name; }
+    // Why the directory or a file in it could not be made, or "".
+    const std::string &failure() const { return failure_; }
+
+    // A file to put there: its name and what it holds.
+    struct File {
+        std::string name;
+        std::string content;
+    };
+
+    // Puts the file there; false when it cannot, saying why in failure().
+    bool put(const File &put)
+    {
+        if (path_.empty()) {
+            return false;
+        }
+        const std::string &content = put.content;
+        const std::string file = pathOf(put.name);
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+        if (fd < 0) {
+            failure_ = "open of " + file + " failed: " + std::strerror(errno);
+            return false;
+        }
+        files_.push_back(file);
+        const bool written =
+            write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+        failure_ = written ? "" : "write to " + file + " failed: " + std::strerror(errno);
+        close(fd);
+        return written;
+    }
+
+private:
+    std::string path_;
+    std::string failure_;
+    std::vector<std::string> files_;
+};
+
+// The tests' own executable, by the name it was run by, which needs no
+// /proc.
+std::string ownExecutable()
+{
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): getauxval gives the address as a number
+    const auto *name = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
+    return name != nullptr ? name : "/proc/self/exe";
+}
+
 // A program whose ELF header names an ABI libseccomp knows is covered
 // where libseccomp can add that ABI beside this machine's own, as it can
 // all of the same byte order; any other is named as beyond the filter.
@@ -285,6 +358,20 @@ void PrintTo(const AbiCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// The filter's verdict on a program, why it misses it: none where named is
+// "", else a reason that says named.
+void expectVerdict(const std::optional<std::string> &why, const std::string &named)
+{
+    if (named.empty()) {
+        EXPECT_EQ(why.value_or(""), "");
+    } else if (!why) {
+        ADD_FAILURE() << "the filter takes the program for one it covers";
+    } else {
+        EXPECT_TRUE(why->find(named) != std::string::npos)
+            << "the reason does not say \"" << named << "\": " << *why;
+    }
+}
+
 class ProgramAbi : public testing::TestWithParam<AbiCase> {};
 
 TEST_P(ProgramAbi, IsCoveredWhereLibseccompAddsItElseNamed)
@@ -292,22 +379,13 @@ TEST_P(ProgramAbi, IsCoveredWhereLibseccompAddsItElseNamed)
     CloseFilter filter(EIO);
     SKIP_UNLESS_MADE(filter);
     const std::string &file = GetParam().file;
-    const int fd = makeScratchFile();
-    ASSERT_GE(fd, 0) << whyNoScratchFile(errno);
-    const bool written = write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
-    const std::optional<std::string> why = filter.whyMisses("/proc/self/fd/" + std::to_string(fd));
-    close(fd);
-    ASSERT_TRUE(written) << "writing the scratch file";
+    ScratchDirectory files;
+    ASSERT_TRUE(files.put({"program", file})) << files.failure();
     const bool littleHere = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
     const bool otherOrder = file.rfind(ELFMAG, 0) == 0 && file.size() > EI_DATA &&
                             (file[EI_DATA] == ELFDATA2LSB) != littleHere;
-    if (GetParam().known && !otherOrder) {
-        EXPECT_EQ(why.value_or(""), "");
-    } else {
-        ASSERT_TRUE(why) << "the filter takes the program for one it covers";
-        EXPECT_TRUE(why->find(GetParam().named) != std::string::npos)
-            << "the reason does not say \"" << GetParam().named << "\": " << *why;
-    }
+    expectVerdict(filter.whyMisses(files.pathOf("program")),
+                  GetParam().known && !otherOrder ? "" : GetParam().named);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -340,7 +418,7 @@ TEST(CloseFilter, CoversTheTestsOwnAbi)
 {
     CloseFilter filter(EIO);
     SKIP_UNLESS_MADE(filter);
-    EXPECT_EQ(filter.whyMisses("/proc/self/exe").value_or(""), "");
+    EXPECT_EQ(filter.whyMisses(ownExecutable()).value_or(""), "");
 }
 
 // Under the filter, close(1) fails with the error it was made for (and,
@@ -348,10 +426,8 @@ TEST(CloseFilter, CoversTheTestsOwnAbi)
 // descriptor closes.
 TEST(CloseFilter, FailsTheCloseOfStandardOutputOnly)
 {
-    Invocation inv;
-    inv.closeStdoutError = EDQUOT;
-    SKIP_IF_UNAVAILABLE(inv);
-    CloseFilter filter(inv.closeStdoutError);
+    SKIP_IF_SAID(whyNoCloseFilter());
+    CloseFilter filter(EDQUOT);
     ASSERT_EQ(filter.failure(), "");
     const char *const faults[] = {
         "",
