@@ -6,8 +6,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <utility>
 
+#include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <linux/seccomp.h>
@@ -345,8 +349,118 @@ std::optional<std::string> CloseFilter::whyElfMisses(const unsigned char * /*hea
 namespace {
 
 // How much of a file the kernel reads to choose how to run it
-// (BINPRM_BUF_SIZE), the rest zero.
+// (BINPRM_BUF_SIZE), the rest zero; the most interpreters it goes through
+// before giving up with ELOOP.
 constexpr std::size_t kHeadSize = 256;
+constexpr int kMostInterpreters = 5;
+
+// A handler of binfmt_misc's, enabled, as its file there gives it.
+struct Handler {
+    std::string name;
+    std::string interpreter;
+    bool byExtension = false; // else by magic
+    std::string extension;    // without the dot
+    std::size_t offset = 0;
+    std::string magic;
+    std::string mask; // empty: every bit of the magic counts
+};
+
+// Whether the kernel hands the file at path, whose first bytes are head
+// (kHeadSize of them), to the handler.
+bool matches(const Handler &handler, const std::string &path, const unsigned char *head)
+{
+    if (handler.byExtension) {
+        const std::size_t dot = path.rfind('.');
+        return dot != std::string::npos &&
+               path.compare(dot + 1, std::string::npos, handler.extension) == 0;
+    }
+    const std::string &magic = handler.magic;
+    if (handler.offset > kHeadSize || magic.size() > kHeadSize - handler.offset) {
+        return false;
+    }
+    for (std::size_t i = 0; i < magic.size(); ++i) {
+        const auto bits = static_cast<unsigned char>(handler.mask.empty() ? 0xFF : handler.mask[i]);
+        if (((head[handler.offset + i] ^ static_cast<unsigned char>(magic[i])) & bits) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes that pairs of hex digits give, or nothing when they are not
+// that.
+std::optional<std::string> fromHex(const std::string &hex)
+{
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    if (hex.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]);
+        const int low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+// The lines of the file at path, or nothing when it cannot be read.
+std::optional<std::vector<std::string>> linesOf(const std::string &path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The handler that binfmt_misc's file at path gives, or nothing when it is
+// disabled; why says what could not be read of it.
+std::optional<Handler> handlerAt(const std::string &path, std::string &why)
+{
+    const std::optional<std::vector<std::string>> lines = linesOf(path);
+    if (!lines || lines->empty()) {
+        why = "cannot read " + path;
+        return std::nullopt;
+    }
+    if (lines->front() != "enabled") {
+        return std::nullopt;
+    }
+    Handler handler;
+    handler.name = path.substr(path.rfind('/') + 1);
+    bool hex = true;
+    for (const std::string &line : *lines) {
+        const std::size_t blank = line.find(' ');
+        const std::string key = line.substr(0, blank);
+        const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
+        if (key == "interpreter") {
+            handler.interpreter = value;
+        } else if (key == "extension") {
+            handler.byExtension = true;
+            handler.extension = value.substr(value.rfind('.', 0) == 0 ? 1 : 0);
+        } else if (key == "offset") {
+            handler.offset = std::strtoul(value.c_str(), nullptr, 10);
+        } else if (key == "magic" || key == "mask") {
+            const std::optional<std::string> bytes = fromHex(value);
+            hex = hex && bytes && (key == "magic" || bytes->size() == handler.magic.size());
+            (key == "magic" ? handler.magic : handler.mask) = bytes.value_or("");
+        }
+    }
+    if (handler.interpreter.empty() || !hex || (!handler.byExtension && handler.magic.empty())) {
+        why = "cannot make out " + path;
+        return std::nullopt;
+    }
+    return handler;
+}
 
 // The path's first bytes, kHeadSize of them at head, the rest zero: how
 // many there were, or why they could not be read.
@@ -371,24 +485,115 @@ std::optional<std::size_t> readHead(const std::string &path, unsigned char *head
     return got;
 }
 
+// The interpreter that a #! line in the first got bytes at head names, as
+// the kernel reads it: after blanks, up to a blank or the line's end.
+std::string scriptInterpreter(const unsigned char *head, std::size_t got)
+{
+    std::size_t at = 2;
+    while (at < got && (head[at] == ' ' || head[at] == '\t')) {
+        ++at;
+    }
+    std::string name;
+    for (; at < got && head[at] != ' ' && head[at] != '\t' && head[at] != '\n' && head[at] != 0;
+         ++at) {
+        name += static_cast<char>(head[at]);
+    }
+    return name;
+}
+
 } // namespace
+
+struct CloseFilter::Handlers {
+    std::vector<Handler> enabled;
+    std::string whyUnread; // what could not be read of them, or ""
+};
 
 std::optional<std::string> CloseFilter::whyMisses(const std::string &executable) const
 {
+    const std::string &binfmtMisc = binfmtMisc_;
     if (!failure_.empty()) {
         return "cannot be matched: " + failure_;
     }
+    Handlers handlers;
+    const std::optional<std::vector<std::string>> status = linesOf(binfmtMisc + "/status");
+    DIR *dir = status ? opendir(binfmtMisc.c_str()) : nullptr;
+    if (dir == nullptr) {
+        handlers.whyUnread =
+            "cannot read " + binfmtMisc + (status ? "" : "/status") + ": " + std::strerror(errno);
+    } else if (!status->empty() && status->front() == "enabled") {
+        while (const dirent *entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == ".." || name == "status" || name == "register") {
+                continue;
+            }
+            std::string why;
+            std::string path = binfmtMisc;
+            path += '/';
+            path += name;
+            if (auto handler = handlerAt(path, why)) {
+                handlers.enabled.push_back(*handler);
+            } else if (!why.empty() && handlers.whyUnread.empty()) {
+                handlers.whyUnread = why;
+            }
+        }
+    }
+    if (dir != nullptr) {
+        closedir(dir);
+    }
+    return whyMissesAt(executable, handlers, 0);
+}
+
+// NOLINTNEXTLINE(misc-no-recursion): no deeper than the kernel goes, kMostInterpreters
+std::optional<std::string> CloseFilter::whyMissesAt(const std::string &file,
+                                                    const Handlers &handlers, int depth) const
+{
     unsigned char head[kHeadSize] = {};
     std::string why;
-    const std::optional<std::size_t> got = readHead(executable, head, why);
+    const std::optional<std::size_t> got = readHead(file, head, why);
     if (!got) {
         return "cannot be read to tell what runs it: " + why;
     }
-    // No ELF file (a script), which runs an interpreter of the machine's.
-    if (*got < SELFMAG || std::memcmp(head, ELFMAG, SELFMAG) != 0) {
+    // What the kernel hands the file to, in the order it tries them:
+    // binfmt_misc's handlers, then a #! line. Where several handlers match,
+    // each is asked, whichever the kernel takes.
+    std::vector<std::pair<std::string, std::string>> interpreters; // path, how it is chosen
+    for (const Handler &handler : handlers.enabled) {
+        if (matches(handler, file, head)) {
+            interpreters.emplace_back(handler.interpreter, "binfmt_misc's handler " + handler.name);
+        }
+    }
+    if (interpreters.empty() && *got >= 2 && head[0] == '#' && head[1] == '!') {
+        const std::string interpreter = scriptInterpreter(head, *got);
+        if (interpreter.empty()) {
+            return "is a script whose #! line names no interpreter";
+        }
+        interpreters.emplace_back(interpreter, "its #! line");
+    }
+    for (const auto &[interpreter, how] : interpreters) {
+        if (depth == kMostInterpreters) {
+            return "is run through more interpreters than the kernel allows";
+        }
+        if (auto miss = whyMissesAt(interpreter, handlers, depth + 1)) {
+            std::string chain = "is run by " + interpreter;
+            chain += " (" + how + "), which ";
+            return chain + *miss;
+        }
+    }
+    if (!interpreters.empty()) {
         return std::nullopt;
     }
-    return whyElfMisses(head, *got);
+    std::optional<std::string> miss;
+    if (*got < SELFMAG || std::memcmp(head, ELFMAG, SELFMAG) != 0) {
+        miss = "is neither an ELF executable nor a script, and no handler of binfmt_misc runs it";
+    } else {
+        miss = whyElfMisses(head, *got);
+    }
+    // A handler that could not be read might have run it.
+    if (miss && !handlers.whyUnread.empty()) {
+        *miss += "; binfmt_misc's handlers, which could run it through an interpreter, " +
+                 handlers.whyUnread;
+    }
+    return miss;
 }
 
 std::string describe(const FailedStep &failed)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <linux/filter.h>
@@ -37,11 +38,18 @@ public:
     // and its reason, or libseccomp missing at setup), or "" when it was.
     const std::string &failure() const { return failure_; }
 
-    // Why the filter cannot match the system calls of the file executable,
-    // as a predicate ("is an ELF executable for s390x, which ..."), naming
-    // the ABI its ELF header gives, or nothing when it can. A file that
-    // cannot be read is named as that.
+    // Why the filter cannot match the system calls that the file
+    // executable makes when the kernel runs it, as a predicate ("is an ELF
+    // executable for s390x, which ..."), or nothing when it can. The kernel
+    // hands some files to an interpreter, whose calls are then the ones
+    // made: that of a binfmt_misc handler that the file matches, else that
+    // of its #! line; an ELF file of no handler's makes its own, of the ABI
+    // its header gives. A file that cannot be read is named as that.
     std::optional<std::string> whyMisses(const std::string &executable) const;
+
+    // Where whyMisses reads binfmt_misc's handlers: /proc/sys/fs/binfmt_misc
+    // unless a test gives its own.
+    void readHandlersIn(std::string dir) { binfmtMisc_ = std::move(dir); }
 
     // Installs the filter in this process, for good; async-signal-safe, so
     // that a child may call it between fork and exec. Returns the step that
@@ -58,6 +66,10 @@ private:
     // child; or "".
     static std::string whyMakingKills(int err);
 
+    // binfmt_misc's handlers, read once for a whyMisses.
+    struct Handlers;
+    std::optional<std::string> whyMissesAt(const std::string &file, const Handlers &handlers,
+                                           int depth) const;
     // Why the filter cannot match the calls of an ELF executable whose
     // first size bytes are at header, as whyMisses says it.
     std::optional<std::string> whyElfMisses(const unsigned char *header, std::size_t size) const;
@@ -67,6 +79,7 @@ private:
     std::vector<std::string> covered_; // their names, this machine's first
     std::vector<sock_filter> program_;
     int progress_ = -1;
+    std::string binfmtMisc_ = "/proc/sys/fs/binfmt_misc";
 };
 
 #endif

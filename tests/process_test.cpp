@@ -379,8 +379,12 @@ TEST_P(ProgramAbi, IsCoveredWhereLibseccompAddsItElseNamed)
     CloseFilter filter(EIO);
     SKIP_UNLESS_MADE(filter);
     const std::string &file = GetParam().file;
+    // binfmt_misc's handlers none, whatever the machine's.
     ScratchDirectory files;
+    ScratchDirectory binfmtMisc;
     ASSERT_TRUE(files.put({"program", file})) << files.failure();
+    ASSERT_TRUE(binfmtMisc.put({"status", "enabled\n"})) << binfmtMisc.failure();
+    filter.readHandlersIn(binfmtMisc.path());
     const bool littleHere = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
     const bool otherOrder = file.rfind(ELFMAG, 0) == 0 && file.size() > EI_DATA &&
                             (file[EI_DATA] == ELFDATA2LSB) != littleHere;
@@ -420,6 +424,174 @@ TEST(CloseFilter, CoversTheTestsOwnAbi)
     SKIP_UNLESS_MADE(filter);
     EXPECT_EQ(filter.whyMisses(ownExecutable()).value_or(""), "");
 }
+
+// The kernel hands some files to an interpreter, whose system calls are
+// then the ones made: the filter covers such a program where it covers
+// the interpreter that binfmt_misc's handler or the #! line names, and
+// names the one it misses, or what it could not read.
+const std::string kMissing = "(none)";
+
+struct InterpreterCase {
+    const char *name;
+    const char *named;                // what the reason must say, or "" where covered
+    std::string program;              // the program's file; kMissing: none
+    std::string interpreter;          // the file the handlers and #! lines name; "": the tests' own
+    Strings handlers;                 // binfmt_misc's files beside its status
+    std::string status = "enabled\n"; // kMissing: no binfmt_misc
+    std::string programName = "program";
+};
+
+void PrintTo(const InterpreterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// A handler's file as binfmt_misc shows it, for a magic at offset.
+std::string byMagic(std::size_t offset, const std::string &magic, const std::string &mask = "",
+                    const std::string &state = "enabled",
+                    const std::string &interpreter = "{interpreter}")
+{
+    return state + "\ninterpreter " + interpreter + "\nflags: \noffset " + std::to_string(offset) +
+           "\nmagic " + magic + "\n" + (mask.empty() ? "" : "mask " + mask + "\n");
+}
+
+std::string byExtension(const std::string &extension)
+{
+    return "enabled\ninterpreter {interpreter}\nflags: \nextension ." + extension + "\n";
+}
+
+// The paths that {interpreter} and {program} stand for in a case's files.
+struct Paths {
+    std::string interpreter;
+    std::string program;
+};
+
+// text with the paths put in.
+std::string withPaths(std::string text, const Paths &paths)
+{
+    for (const auto &[name, path] :
+         {std::pair<std::string, const std::string &>{"{interpreter}", paths.interpreter},
+          std::pair<std::string, const std::string &>{"{program}", paths.program}}) {
+        for (std::size_t at; (at = text.find(name)) != std::string::npos;) {
+            text.replace(at, name.size(), path);
+        }
+    }
+    return text;
+}
+
+class Interpreter : public testing::TestWithParam<InterpreterCase> {};
+
+TEST_P(Interpreter, IsCoveredWhereItsInterpreterIsElseNamed)
+{
+    CloseFilter filter(EIO);
+    SKIP_UNLESS_MADE(filter);
+    const InterpreterCase &c = GetParam();
+    ScratchDirectory files;
+    ScratchDirectory binfmtMisc;
+    const Paths paths{c.interpreter.empty() ? ownExecutable() : files.pathOf("interpreter"),
+                      files.pathOf(c.programName)};
+    if (c.interpreter != kMissing && !c.interpreter.empty()) {
+        ASSERT_TRUE(files.put({"interpreter", c.interpreter})) << files.failure();
+    }
+    if (c.program != kMissing) {
+        ASSERT_TRUE(files.put({c.programName, withPaths(c.program, paths)})) << files.failure();
+    }
+    if (c.status != kMissing) {
+        ASSERT_TRUE(binfmtMisc.put({"status", c.status})) << binfmtMisc.failure();
+    }
+    for (std::size_t i = 0; i < c.handlers.size(); ++i) {
+        ASSERT_TRUE(
+            binfmtMisc.put({"handler" + std::to_string(i), withPaths(c.handlers[i], paths)}))
+            << binfmtMisc.failure();
+    }
+    filter.readHandlersIn(c.status != kMissing ? binfmtMisc.path() : binfmtMisc.pathOf("missing"));
+    expectVerdict(filter.whyMisses(paths.program), c.named);
+}
+
+// Of no ABI libseccomp knows, whatever the machine: SPARC.
+const std::string kForeign = elfHeader({EM_SPARCV9, ELFCLASS64, ELFDATA2MSB});
+const std::string kOtherForeign = elfHeader({EM_SPARC, ELFCLASS32, ELFDATA2MSB});
+// kForeign's machine, big-endian at offset 18.
+const char *const kForeignMachine = "002b";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, Interpreter,
+    testing::Values(
+        InterpreterCase{"NoHandler", "for machine 43,", kForeign, "", {}},
+        InterpreterCase{"HandlerByMagic", "", kForeign, "", {byMagic(18, kForeignMachine)}},
+        // 0x2b under the mask 0xfe is 0x2a.
+        InterpreterCase{"HandlerByMagicUnderMask", "", kForeign, "", {byMagic(18, "002a", "fffe")}},
+        InterpreterCase{
+            "HandlerOfOtherMagic", "for machine 43,", kForeign, "", {byMagic(18, "002a", "ffff")}},
+        InterpreterCase{"HandlerDisabled",
+                        "for machine 43,",
+                        kForeign,
+                        "",
+                        {byMagic(18, kForeignMachine, "", "disabled")}},
+        InterpreterCase{"BinfmtMiscDisabled",
+                        "for machine 43,",
+                        kForeign,
+                        "",
+                        {byMagic(18, kForeignMachine)},
+                        "disabled\n"},
+        InterpreterCase{"HandlerByExtension",
+                        "",
+                        kForeign,
+                        "",
+                        {byExtension("sparc")},
+                        "enabled\n",
+                        "program.sparc"},
+        InterpreterCase{"HandlerOfOtherExtension",
+                        "for machine 43,",
+                        kForeign,
+                        "",
+                        {byExtension("sparc")},
+                        "enabled\n",
+                        "program.sparc64"},
+        InterpreterCase{"HandlerOfAnotherAbi",
+                        "(binfmt_misc's handler handler0), which cannot be matched: it is a 32-bit "
+                        "big-endian ELF executable for machine 2,",
+                        kForeign,
+                        kOtherForeign,
+                        {byMagic(18, kForeignMachine)}},
+        InterpreterCase{"HandlerInterpreterMissing",
+                        "which cannot be read to tell what runs it: open of",
+                        kForeign,
+                        kMissing,
+                        {byMagic(18, kForeignMachine)}},
+        InterpreterCase{"HandlerGarbled",
+                        "cannot make out",
+                        kForeign,
+                        "",
+                        {"enabled\ninterpreter {interpreter}\nflags: \noffset 0\nmagic 7g\n"}},
+        InterpreterCase{"ALoopOfHandlers",
+                        "more interpreters than the kernel allows",
+                        kForeign,
+                        "",
+                        {byMagic(18, kForeignMachine, "", "enabled", "{program}")}},
+        InterpreterCase{"BinfmtMiscUnreadable",
+                        "; binfmt_misc's handlers, which could run it through an interpreter, "
+                        "cannot read",
+                        kForeign,
+                        "",
+                        {},
+                        kMissing},
+        InterpreterCase{"ScriptOfTheMachine", "", "#!{interpreter}\n", "", {}},
+        InterpreterCase{"ScriptWithBlanksAndAnArgument", "", "#! \t{interpreter} -x\n", "", {}},
+        InterpreterCase{"ScriptOfAnotherAbi",
+                        "(its #! line), which cannot be matched",
+                        "#!{interpreter}\n",
+                        kForeign,
+                        {}},
+        InterpreterCase{"ScriptWithoutInterpreter", "names no interpreter", "#!\n", "", {}},
+        InterpreterCase{"NeitherElfNorScript",
+                        "is neither an ELF executable nor a script",
+                        "plain text\n",
+                        "",
+                        {}},
+        InterpreterCase{
+            "ProgramMissing", "cannot be read to tell what runs it: open of", kMissing, "", {}}),
+    [](const testing::TestParamInfo<InterpreterCase> &p) { return p.param.name; });
 
 // Under the filter, close(1) fails with the error it was made for (and,
 // the call not being made, leaves standard output open); any other
