@@ -388,5 +388,5 @@ TEST(CrashDeathTest, ReportsWhatWasCapturedAndTheCaseOnTheRealStandardError)
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    return runAllTests("list_tests");
+    return runAllTests("list_tests", DeathTests::Some);
 }

@@ -261,17 +261,19 @@ std::string setUpStderr(Descriptors &d)
 // What the child sends back when a step before exec fails. The child is a
 // fork of this process, so the literal that names the step is at the same
 // address here.
-struct ChildFailure {
-    const char *step;
-    int error;
-};
-
-[[noreturn]] void childFailed(int report, const char *step)
+[[noreturn]] void childFailed(int report, const FailedStep &failure)
 {
-    const ChildFailure failure{step, errno};
     const ssize_t written = write(report, &failure, sizeof failure);
     static_cast<void>(written);
     _exit(127);
+}
+
+[[noreturn]] void childFailed(int report, const char *step)
+{
+    FailedStep failure;
+    failure.step = step;
+    failure.error = errno;
+    childFailed(report, failure);
 }
 
 // The environment for a run. A preloaded library may open a file as it
@@ -339,8 +341,8 @@ pid_t start(const std::string &path, const Invocation &inv, const Descriptors &d
         childFailed(report, "setting up SIGPIPE");
     }
     if (closeFilter != nullptr) {
-        if (const char *step = closeFilter->install()) {
-            childFailed(report, step);
+        if (const FailedStep failure = closeFilter->install(); failure.step != nullptr) {
+            childFailed(report, failure);
         }
     }
     execve(argv[0], argv.data(), envp.data());
@@ -351,7 +353,7 @@ pid_t start(const std::string &path, const Invocation &inv, const Descriptors &d
 // the step that failed, after which the child is reaped.
 std::string childFailure(pid_t pid, const Fd &report)
 {
-    ChildFailure failure{};
+    FailedStep failure;
     ssize_t n;
     while ((n = read(report.get(), &failure, sizeof failure)) < 0 && errno == EINTR) {
     }
@@ -362,8 +364,7 @@ std::string childFailure(pid_t pid, const Fd &report)
     if (n != static_cast<ssize_t>(sizeof failure)) {
         return "the child's report of its set-up was cut short";
     }
-    return std::string("in the child, before exec, ") + failure.step +
-           " failed: " + std::strerror(failure.error);
+    return "in the child, before exec, " + describe(failure);
 }
 
 // Whether a SOCK_SEQPACKET socket whose read gave 0 is at its end, rather
@@ -538,34 +539,90 @@ std::string howItEnded(const Result &r)
 
 namespace {
 
-// Why close(1) cannot be made to fail here, or nothing when it can.
-std::optional<std::string> whyCloseCannotFail()
+// The filter the checks below ask, made once.
+CloseFilter &checkedFilter()
 {
     static CloseFilter filter(EIO);
-    if (!filter.failure().empty()) {
-        return "making the close filter: " + filter.failure();
+    return filter;
+}
+
+// Why the close filter cannot be made or installed here, whatever the
+// program, or nothing when it can.
+std::optional<std::string> whyNoFilter()
+{
+    if (const std::string &failure = checkedFilter().failure(); !failure.empty()) {
+        return "making the close filter: " + failure;
     }
-    if (auto why = filter.whyMisses(executable)) {
-        return why;
-    }
-    // Asked once, of a child that installs the filter and exits.
+    // Asked once, of a child that installs the filter, tries close(1) under
+    // it and reports.
     static const std::optional<std::string> why = []() -> std::optional<std::string> {
+        struct Report {
+            FailedStep install;
+            int closed = 0;
+            int closeError = 0;
+        };
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            return std::string("making a pipe, to try the filter in a child, failed: ") +
+                   std::strerror(errno);
+        }
         const pid_t pid = fork();
         if (pid == 0) {
-            _exit(filter.install() == nullptr ? 0 : errno);
+            Report report;
+            report.install = checkedFilter().install();
+            if (report.install.step == nullptr) {
+                report.closed = close(STDOUT_FILENO);
+                report.closeError = errno;
+            }
+            const ssize_t written = write(fds[1], &report, sizeof report);
+            _exit(written == static_cast<ssize_t>(sizeof report) ? 0 : 1);
         }
+        const int forkError = errno;
+        close(fds[1]);
+        Report report;
+        const ssize_t got = pid < 0 ? 0 : read(fds[0], &report, sizeof report);
+        close(fds[0]);
         int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-            return std::string("fork or wait failed: ") + std::strerror(errno);
+        if (pid < 0) {
+            return std::string("fork, to try the filter in a child, failed: ") +
+                   std::strerror(forkError);
         }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            return std::string("a seccomp filter cannot be installed here: ") +
-                   (WIFEXITED(status) ? std::strerror(WEXITSTATUS(status))
-                                      : "the child was killed");
+        if (waitpid(pid, &status, 0) != pid) {
+            return std::string("waiting for the child that tried the filter failed: ") +
+                   std::strerror(errno);
+        }
+        if (WIFSIGNALED(status)) {
+            return "the child that tried the filter was " + killedBy(WTERMSIG(status));
+        }
+        if (got != static_cast<ssize_t>(sizeof report)) {
+            return std::string("the report of the child that tried the filter was cut short");
+        }
+        if (report.install.step != nullptr) {
+            return "a seccomp filter cannot be installed here: in a child, " +
+                   describe(report.install);
+        }
+        if (report.closed == 0 || report.closeError != EIO) {
+            return "under the filter, close(1) in a child " +
+                   (report.closed == 0 ? std::string("succeeded")
+                                       : std::string("failed with ") +
+                                             std::strerror(report.closeError) + ", not EIO");
         }
         return std::nullopt;
     }();
     return why;
+}
+
+// Why close(1) cannot be made to fail in the program, or nothing when it
+// can.
+std::optional<std::string> whyCloseCannotFail()
+{
+    if (auto why = whyNoCloseFilter()) {
+        return why;
+    }
+    if (auto why = checkedFilter().whyMisses(executable)) {
+        return "the close filter may miss the program: the program " + *why;
+    }
+    return std::nullopt;
 }
 
 // A preloaded library may open a file as it loads, on a descriptor the
@@ -585,7 +642,7 @@ std::optional<std::string> whyClosedDescriptorsMayReopen()
 // in for by making one, or nothing when it is.
 std::optional<std::string> whyNoFullDevice()
 {
-    const std::string what = "/dev/full is not the full device (character device 1,7)";
+    const std::string what = "/dev/full is not the full device (character device 1:7)";
     struct stat st = {};
     if (stat("/dev/full", &st) != 0) {
         return what + ": " + std::strerror(errno);
@@ -594,7 +651,7 @@ std::optional<std::string> whyNoFullDevice()
         return what + ": it is " + (S_ISREG(st.st_mode) ? "a regular file" : "no character device");
     }
     if (major(st.st_rdev) != 1 || minor(st.st_rdev) != 7) {
-        return what + ": it is character device " + std::to_string(major(st.st_rdev)) + "," +
+        return what + ": it is character device " + std::to_string(major(st.st_rdev)) + ":" +
                std::to_string(minor(st.st_rdev));
     }
     return std::nullopt;
@@ -611,11 +668,19 @@ std::optional<std::string> whyNoTerminal()
 
 } // namespace
 
+std::optional<std::string> whyNoCloseFilter()
+{
+    if (auto why = whyNoFilter()) {
+        return "close(1) cannot be made to fail: " + *why;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> whyUnavailable(const Invocation &inv)
 {
     if (inv.closeStdoutError != 0) {
         if (auto why = whyCloseCannotFail()) {
-            return "close(1) cannot be made to fail: " + *why;
+            return why;
         }
     }
     if (inv.in == In::Closed || inv.out == Out::Closed) {
@@ -709,5 +774,5 @@ int main(int argc, char **argv)
         return 1;
     }
     executable = resolved;
-    return runAllTests("process_tests");
+    return runAllTests("process_tests", DeathTests::None);
 }

@@ -54,20 +54,27 @@ std::string exited(int status);
 std::string killedBy(int signal);
 
 // Why this machine cannot give inv what it needs, so that its case must be
-// skipped, or nothing when it can: close(1) made to fail, a standard
-// descriptor that stays closed, a pseudo-terminal.
+// skipped, or nothing when it can: close(1) made to fail in the program, a
+// standard descriptor that stays closed, a pseudo-terminal.
 std::optional<std::string> whyUnavailable(const Invocation &inv);
 
-// Ends the running case when this machine cannot give inv what it needs:
-// skipped, saying why, or failed under strict().
-#define SKIP_IF_UNAVAILABLE(inv)                                                                   \
+// Why the close filter cannot be made, or installed, here, whatever the
+// program, or nothing when it can.
+std::optional<std::string> whyNoCloseFilter();
+
+// Ends the running case when why says what this machine cannot give it:
+// skipped, saying so, or failed under strict().
+#define SKIP_IF_SAID(why)                                                                          \
     do {                                                                                           \
-        if (const std::optional<std::string> whyNot = whyUnavailable(inv)) {                       \
+        if (const std::optional<std::string> whyNot = (why)) {                                     \
             if (strict()) {                                                                        \
                 FAIL() << "cannot run here, and strict runs skip nothing: " << *whyNot;            \
             }                                                                                      \
             GTEST_SKIP() << *whyNot;                                                               \
         }                                                                                          \
     } while (false)
+
+// Ends the running case when this machine cannot give inv what it needs.
+#define SKIP_IF_UNAVAILABLE(inv) SKIP_IF_SAID(whyUnavailable(inv))
 
 #endif

@@ -22,6 +22,7 @@
 #include <signal.h>
 #include <stdlib.h>
 // NOLINTEND(modernize-deprecated-headers)
+#include <sys/auxv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +116,12 @@ TEST_P(Output, IsTheExactLineInOneWriteAndExitStatusZero)
     EXPECT_EQ(r.err, "");
 }
 
+// A case's name: the invocation's, then the output's, NoArgumentsToPipe.
+std::string caseAndOutput(const testing::TestParamInfo<Output::ParamType> &p)
+{
+    return std::string(std::get<0>(p.param).name) + "To" + nameOf(std::get<1>(p.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Invocations, Output,
     testing::Combine(
@@ -132,9 +139,35 @@ INSTANTIATE_TEST_SUITE_P(
             OutputCase{"StdinPipeHeldOpen", with(&Invocation::in, In::OpenPipe)},
             OutputCase{"StdinTerminal", with(&Invocation::in, In::Terminal)}),
         testing::Values(Out::Pipe, Out::Socket, Out::File, Out::Terminal)),
-    [](const testing::TestParamInfo<Output::ParamType> &p) {
-        return std::string(std::get<0>(p.param).name) + "To" + nameOf(std::get<1>(p.param));
-    });
+    caseAndOutput);
+
+// The arguments a user tries first, alone, and the extremes: the program
+// takes no option and no operand, so it ignores them all.
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, Output,
+    testing::Combine(
+        testing::Values(
+            OutputCase{"Help", with(&Invocation::args, Strings{"--help"})},
+            OutputCase{"ShortHelp", with(&Invocation::args, Strings{"-h"})},
+            OutputCase{"Version", with(&Invocation::args, Strings{"--version"})},
+            OutputCase{"ShortVersion", with(&Invocation::args, Strings{"-V"})},
+            OutputCase{"Verbose", with(&Invocation::args, Strings{"-v"})},
+            OutputCase{"Quiet", with(&Invocation::args, Strings{"--quiet"})},
+            OutputCase{"ShortQuiet", with(&Invocation::args, Strings{"-q"})},
+            OutputCase{"EndOfOptions", with(&Invocation::args, Strings{"--"})},
+            OutputCase{"EndOfOptionsThenVersion",
+                       with(&Invocation::args, Strings{"--", "--version"})},
+            OutputCase{"Dash", with(&Invocation::args, Strings{"-"})},
+            OutputCase{"UnknownLongOption", with(&Invocation::args, Strings{"--no-such-option"})},
+            OutputCase{"UnknownShortOption", with(&Invocation::args, Strings{"-x"})},
+            OutputCase{"OptionWithValue", with(&Invocation::args, Strings{"--output=/dev/null"})},
+            OutputCase{"AWord", with(&Invocation::args, Strings{"six"})},
+            // Beyond any buffer of a page or so, within the kernel's limit
+            // on one argument (128 KiB).
+            OutputCase{"LongArgument", with(&Invocation::args, Strings{std::string(100000, 'x')})},
+            OutputCase{"ManyArguments", with(&Invocation::args, Strings(10000, "x"))}),
+        testing::Values(Out::Pipe)),
+    caseAndOutput);
 
 // A write that fails is reported, never passed off as success; so is a
 // close of standard output that fails, though every write went through, as
@@ -212,7 +245,7 @@ TEST(BrokenPipe, EndsTheProcessBySigpipeByDefault)
             if (strict()) {                                                                        \
                 FAIL() << "no close filter, and strict runs skip nothing: " << (filter).failure(); \
             }                                                                                      \
-            GTEST_SKIP() << (filter).failure();                                                    \
+            GTEST_SKIP() << "making the close filter: " << (filter).failure();                     \
         }                                                                                          \
     } while (false)
 
@@ -246,6 +279,78 @@ std::string elfHeader(const ElfHeader &h)
     return h.elfClass == ELFCLASS64 ? bytesOf<Elf64_Ehdr>(h) : bytesOf<Elf32_Ehdr>(h);
 }
 
+// A directory made in the scratch directory, and the files put in it, all
+// removed at the end.
+class ScratchDirectory {
+public:
+    ScratchDirectory()
+    {
+        std::string made = scratchDirectory() + "/wordlist-test-XXXXXX";
+        if (mkdtemp(made.data()) == nullptr) {
+            failure_ = "mkdtemp in " + scratchDirectory() + " failed: " + std::strerror(errno);
+            return;
+        }
+        path_ = made;
+    }
+    ~ScratchDirectory()
+    {
+        for (const std::string &file : files_) {
+            unlink(file.c_str());
+        }
+        if (!path_.empty()) {
+            rmdir(path_.c_str());
+        }
+    }
+    ScratchDirectory(const ScratchDirectory &) = delete;
+    ScratchDirectory &operator=(const ScratchDirectory &) = delete;
+
+    const std::string &path() const { return path_; }
+    std::string pathOf(const std::string &name) const { return path_ + "/" + name; }
+    // Why the directory or a file in it could not be made, or "".
+    const std::string &failure() const { return failure_; }
+
+    // A file to put there: its name and what it holds.
+    struct File {
+        std::string name;
+        std::string content;
+    };
+
+    // Puts the file there; false when it cannot, saying why in failure().
+    bool put(const File &put)
+    {
+        if (path_.empty()) {
+            return false;
+        }
+        const std::string &content = put.content;
+        const std::string file = pathOf(put.name);
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+        if (fd < 0) {
+            failure_ = "open of " + file + " failed: " + std::strerror(errno);
+            return false;
+        }
+        files_.push_back(file);
+        const bool written =
+            write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+        failure_ = written ? "" : "write to " + file + " failed: " + std::strerror(errno);
+        close(fd);
+        return written;
+    }
+
+private:
+    std::string path_;
+    std::string failure_;
+    std::vector<std::string> files_;
+};
+
+// The tests' own executable, by the name it was run by, which needs no
+// /proc.
+std::string ownExecutable()
+{
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): getauxval gives the address as a number
+    const auto *name = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
+    return name != nullptr ? name : "/proc/self/exe";
+}
+
 // A program whose ELF header names an ABI libseccomp knows is covered
 // where libseccomp can add that ABI beside this machine's own, as it can
 // all of the same byte order; any other is named as beyond the filter.
@@ -261,31 +366,38 @@ void PrintTo(const AbiCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// The filter's verdict on a program, why it misses it: none where named is
+// "", else a reason that says named.
+void expectVerdict(const std::optional<std::string> &why, const std::string &named)
+{
+    if (named.empty()) {
+        EXPECT_EQ(why.value_or(""), "");
+    } else if (!why) {
+        ADD_FAILURE() << "the filter takes the program for one it covers";
+    } else {
+        EXPECT_TRUE(why->find(named) != std::string::npos)
+            << "the reason does not say \"" << named << "\": " << *why;
+    }
+}
+
 class ProgramAbi : public testing::TestWithParam<AbiCase> {};
 
 TEST_P(ProgramAbi, IsCoveredWhereLibseccompAddsItElseNamed)
 {
-    const CloseFilter filter(EIO);
+    CloseFilter filter(EIO);
     SKIP_UNLESS_MADE(filter);
     const std::string &file = GetParam().file;
-    const int fd = makeScratchFile();
-    ASSERT_GE(fd, 0) << whyNoScratchFile(errno);
-    const bool written = write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
-    const std::optional<std::string> why = filter.whyMisses("/proc/self/fd/" + std::to_string(fd));
-    close(fd);
-    ASSERT_TRUE(written) << "writing the scratch file";
+    // binfmt_misc's handlers none, whatever the machine's.
+    ScratchDirectory files;
+    ScratchDirectory binfmtMisc;
+    ASSERT_TRUE(files.put({"program", file})) << files.failure();
+    ASSERT_TRUE(binfmtMisc.put({"status", "enabled\n"})) << binfmtMisc.failure();
+    filter.readHandlersIn(binfmtMisc.path());
     const bool littleHere = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
     const bool otherOrder = file.rfind(ELFMAG, 0) == 0 && file.size() > EI_DATA &&
                             (file[EI_DATA] == ELFDATA2LSB) != littleHere;
-    if (GetParam().known && !otherOrder) {
-        EXPECT_EQ(why.value_or(""), "");
-    } else {
-        ASSERT_TRUE(why) << "the filter takes the program for one it covers";
-        // NOLINTNEXTLINE(bugprone-unchecked-optional-access): ASSERT_TRUE returned were it empty
-        const std::string &reason = *why;
-        EXPECT_TRUE(reason.find(GetParam().named) != std::string::npos)
-            << "the reason does not say \"" << GetParam().named << "\": " << reason;
-    }
+    expectVerdict(filter.whyMisses(files.pathOf("program")),
+                  GetParam().known && !otherOrder ? "" : GetParam().named);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -318,18 +430,184 @@ TEST(CloseFilter, CoversTheTestsOwnAbi)
 {
     const CloseFilter filter(EIO);
     SKIP_UNLESS_MADE(filter);
-    EXPECT_EQ(filter.whyMisses("/proc/self/exe").value_or(""), "");
+    EXPECT_EQ(filter.whyMisses(ownExecutable()).value_or(""), "");
 }
+
+// The kernel hands some files to an interpreter, whose system calls are
+// then the ones made: the filter covers such a program where it covers
+// the interpreter that binfmt_misc's handler or the #! line names, and
+// names the one it misses, or what it could not read.
+const std::string kMissing = "(none)";
+
+struct InterpreterCase {
+    const char *name;
+    const char *named;                // what the reason must say, or "" where covered
+    std::string program;              // the program's file; kMissing: none
+    std::string interpreter;          // the file the handlers and #! lines name; "": the tests' own
+    Strings handlers;                 // binfmt_misc's files beside its status
+    std::string status = "enabled\n"; // kMissing: no binfmt_misc
+    std::string programName = "program";
+};
+
+void PrintTo(const InterpreterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// A handler's file as binfmt_misc shows it, for a magic at offset.
+std::string byMagic(std::size_t offset, const std::string &magic, const std::string &mask = "",
+                    const std::string &state = "enabled",
+                    const std::string &interpreter = "{interpreter}")
+{
+    return state + "\ninterpreter " + interpreter + "\nflags: \noffset " + std::to_string(offset) +
+           "\nmagic " + magic + "\n" + (mask.empty() ? "" : "mask " + mask + "\n");
+}
+
+std::string byExtension(const std::string &extension)
+{
+    return "enabled\ninterpreter {interpreter}\nflags: \nextension ." + extension + "\n";
+}
+
+// The paths that {interpreter} and {program} stand for in a case's files.
+struct Paths {
+    std::string interpreter;
+    std::string program;
+};
+
+// text with the paths put in.
+std::string withPaths(std::string text, const Paths &paths)
+{
+    for (const auto &[name, path] :
+         {std::pair<std::string, const std::string &>{"{interpreter}", paths.interpreter},
+          std::pair<std::string, const std::string &>{"{program}", paths.program}}) {
+        for (std::size_t at; (at = text.find(name)) != std::string::npos;) {
+            text.replace(at, name.size(), path);
+        }
+    }
+    return text;
+}
+
+class Interpreter : public testing::TestWithParam<InterpreterCase> {};
+
+TEST_P(Interpreter, IsCoveredWhereItsInterpreterIsElseNamed)
+{
+    CloseFilter filter(EIO);
+    SKIP_UNLESS_MADE(filter);
+    const InterpreterCase &c = GetParam();
+    ScratchDirectory files;
+    ScratchDirectory binfmtMisc;
+    const Paths paths{c.interpreter.empty() ? ownExecutable() : files.pathOf("interpreter"),
+                      files.pathOf(c.programName)};
+    if (c.interpreter != kMissing && !c.interpreter.empty()) {
+        ASSERT_TRUE(files.put({"interpreter", c.interpreter})) << files.failure();
+    }
+    if (c.program != kMissing) {
+        ASSERT_TRUE(files.put({c.programName, withPaths(c.program, paths)})) << files.failure();
+    }
+    if (c.status != kMissing) {
+        ASSERT_TRUE(binfmtMisc.put({"status", c.status})) << binfmtMisc.failure();
+    }
+    for (std::size_t i = 0; i < c.handlers.size(); ++i) {
+        ASSERT_TRUE(
+            binfmtMisc.put({"handler" + std::to_string(i), withPaths(c.handlers[i], paths)}))
+            << binfmtMisc.failure();
+    }
+    filter.readHandlersIn(c.status != kMissing ? binfmtMisc.path() : binfmtMisc.pathOf("missing"));
+    expectVerdict(filter.whyMisses(paths.program), c.named);
+}
+
+// Of no ABI libseccomp knows, whatever the machine: SPARC.
+const std::string kForeign = elfHeader({EM_SPARCV9, ELFCLASS64, ELFDATA2MSB});
+const std::string kOtherForeign = elfHeader({EM_SPARC, ELFCLASS32, ELFDATA2MSB});
+// kForeign's machine, big-endian at offset 18.
+const char *const kForeignMachine = "002b";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, Interpreter,
+    testing::Values(
+        InterpreterCase{"NoHandler", "for machine 43,", kForeign, "", {}},
+        InterpreterCase{"HandlerByMagic", "", kForeign, "", {byMagic(18, kForeignMachine)}},
+        // 0x2b under the mask 0xfe is 0x2a.
+        InterpreterCase{"HandlerByMagicUnderMask", "", kForeign, "", {byMagic(18, "002a", "fffe")}},
+        InterpreterCase{
+            "HandlerOfOtherMagic", "for machine 43,", kForeign, "", {byMagic(18, "002a", "ffff")}},
+        InterpreterCase{"HandlerDisabled",
+                        "for machine 43,",
+                        kForeign,
+                        "",
+                        {byMagic(18, kForeignMachine, "", "disabled")}},
+        InterpreterCase{"BinfmtMiscDisabled",
+                        "for machine 43,",
+                        kForeign,
+                        "",
+                        {byMagic(18, kForeignMachine)},
+                        "disabled\n"},
+        InterpreterCase{"HandlerByExtension",
+                        "",
+                        kForeign,
+                        "",
+                        {byExtension("sparc")},
+                        "enabled\n",
+                        "program.sparc"},
+        InterpreterCase{"HandlerOfOtherExtension",
+                        "for machine 43,",
+                        kForeign,
+                        "",
+                        {byExtension("sparc")},
+                        "enabled\n",
+                        "program.sparc64"},
+        InterpreterCase{"HandlerOfAnotherAbi",
+                        "(binfmt_misc's handler handler0), which cannot be matched: it is a 32-bit "
+                        "big-endian ELF executable for machine 2,",
+                        kForeign,
+                        kOtherForeign,
+                        {byMagic(18, kForeignMachine)}},
+        InterpreterCase{"HandlerInterpreterMissing",
+                        "which cannot be read to tell what runs it: open of",
+                        kForeign,
+                        kMissing,
+                        {byMagic(18, kForeignMachine)}},
+        InterpreterCase{"HandlerGarbled",
+                        "cannot make out",
+                        kForeign,
+                        "",
+                        {"enabled\ninterpreter {interpreter}\nflags: \noffset 0\nmagic 7g\n"}},
+        InterpreterCase{"ALoopOfHandlers",
+                        "more interpreters than the kernel allows",
+                        kForeign,
+                        "",
+                        {byMagic(18, kForeignMachine, "", "enabled", "{program}")}},
+        InterpreterCase{"BinfmtMiscUnreadable",
+                        "; binfmt_misc's handlers, which could run it through an interpreter, "
+                        "cannot read",
+                        kForeign,
+                        "",
+                        {},
+                        kMissing},
+        InterpreterCase{"ScriptOfTheMachine", "", "#!{interpreter}\n", "", {}},
+        InterpreterCase{"ScriptWithBlanksAndAnArgument", "", "#! \t{interpreter} -x\n", "", {}},
+        InterpreterCase{"ScriptOfAnotherAbi",
+                        "(its #! line), which cannot be matched",
+                        "#!{interpreter}\n",
+                        kForeign,
+                        {}},
+        InterpreterCase{"ScriptWithoutInterpreter", "names no interpreter", "#!\n", "", {}},
+        InterpreterCase{"NeitherElfNorScript",
+                        "is neither an ELF executable nor a script",
+                        "plain text\n",
+                        "",
+                        {}},
+        InterpreterCase{
+            "ProgramMissing", "cannot be read to tell what runs it: open of", kMissing, "", {}}),
+    [](const testing::TestParamInfo<InterpreterCase> &p) { return p.param.name; });
 
 // Under the filter, close(1) fails with the error it was made for (and,
 // the call not being made, leaves standard output open); any other
 // descriptor closes.
 TEST(CloseFilter, FailsTheCloseOfStandardOutputOnly)
 {
-    Invocation inv;
-    inv.closeStdoutError = EDQUOT;
-    SKIP_IF_UNAVAILABLE(inv);
-    CloseFilter filter(inv.closeStdoutError);
+    SKIP_IF_SAID(whyNoCloseFilter());
+    CloseFilter filter(EDQUOT);
     ASSERT_EQ(filter.failure(), "");
     const char *const faults[] = {
         "",
@@ -344,7 +622,7 @@ TEST(CloseFilter, FailsTheCloseOfStandardOutputOnly)
         if (other < 0) {
             _exit(1);
         }
-        if (filter.install() != nullptr) {
+        if (filter.install().step != nullptr) {
             _exit(2);
         }
         if (close(STDOUT_FILENO) == 0 || errno != EDQUOT) {

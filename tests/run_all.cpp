@@ -29,9 +29,16 @@ struct Captured {
 };
 Captured captured[3];
 
+// Whether GoogleTest started its run (it does not after printing its
+// help, nor when it lists the cases), and how many cases it started.
+bool programStarted = false;
+int casesStarted = 0;
+
 class CaseRecorder : public testing::EmptyTestEventListener {
+    void OnTestProgramStart(const testing::UnitTest & /*unit*/) override { programStarted = true; }
     void OnTestStart(const testing::TestInfo &info) override
     {
+        ++casesStarted;
         std::snprintf(runningCase, sizeof runningCase, "%s.%s", info.test_suite_name(),
                       info.name());
     }
@@ -123,6 +130,46 @@ const char *strictSetting()
     return setting != nullptr ? setting : "";
 }
 
+// Why a death test could not keep its child's standard error, which would
+// fail the case or abort the binary in it ("Failed to open tmp file"), or
+// "". GoogleTest 1.12 keeps it in /tmp whatever the environment says;
+// later ones may take TEST_TMPDIR or TMPDIR first, as its TempDir() does:
+// each is tried.
+std::string whyDeathTestsCannotCapture()
+{
+    const std::string where = " GoogleTest keeps what a death test writes on standard error";
+    std::string why = whyUnusable({"/tmp", "a file in /tmp, where" + where});
+    for (const char *variable : {"TEST_TMPDIR", "TMPDIR"}) {
+        const char *dir = std::getenv(variable);
+        if (why.empty() && dir != nullptr && *dir != '\0') {
+            why = whyUnusable({dir, "a file in " + std::string(dir) + " (" + variable +
+                                        "), where a later" + where});
+        }
+    }
+    return why;
+}
+
+// Why GoogleTest ran no case, as far as its flags tell.
+std::string whyNoneRan()
+{
+    const testing::UnitTest &unit = *testing::UnitTest::GetInstance();
+    if (GTEST_FLAG_GET(list_tests)) {
+        return "--gtest_list_tests (or GTEST_LIST_TESTS) lists the cases and runs none";
+    }
+    if (!programStarted) {
+        return "GoogleTest stopped before its run, as it does after printing its help (--help, "
+               "-h, -? or --gtest_help)";
+    }
+    if (unit.test_to_run_count() == 0) {
+        return "the filter (GTEST_FILTER or --gtest_filter) or the shard (GTEST_TOTAL_SHARDS and "
+               "GTEST_SHARD_INDEX) selects none";
+    }
+    if (GTEST_FLAG_GET(repeat) == 0) {
+        return "--gtest_repeat (or GTEST_REPEAT) is 0";
+    }
+    return "GoogleTest selected " + std::to_string(unit.test_to_run_count()) + " and started none";
+}
+
 } // namespace
 
 void beginCapture(const CapturedFd &capture)
@@ -141,7 +188,7 @@ bool strict()
     return std::strcmp(strictSetting(), "1") == 0;
 }
 
-int runAllTests(const char *name)
+int runAllTests(const char *name, DeathTests deathTests)
 {
     // A mistyped switch would run the tests loose without a word.
     const std::string setting = strictSetting();
@@ -152,6 +199,12 @@ int runAllTests(const char *name)
     if (const std::string why = whyScratchUnusable(); !why.empty()) {
         std::cerr << name << ": " << why << '\n';
         return 1;
+    }
+    if (deathTests == DeathTests::Some) {
+        if (const std::string why = whyDeathTestsCannotCapture(); !why.empty()) {
+            std::cerr << name << ": " << why << '\n';
+            return 1;
+        }
     }
 
     binary = name;
@@ -164,10 +217,8 @@ int runAllTests(const char *name)
     }
 
     const int status = RUN_ALL_TESTS();
-    if (testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
-        std::cerr << name
-                  << ": no test case ran: the filter (GTEST_FILTER or --gtest_filter) or the "
-                     "shard (GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX) selects none\n";
+    if (casesStarted == 0) {
+        std::cerr << name << ": no test case ran: " << whyNoneRan() << '\n';
         return 1;
     }
     // Else meson test would report a run that tested nothing as a pass.

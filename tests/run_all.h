@@ -2,15 +2,20 @@
 #ifndef WORDLIST_TESTS_RUN_ALL_H
 #define WORDLIST_TESTS_RUN_ALL_H
 
+// Whether a binary has death tests, whose child's standard error
+// GoogleTest keeps in a file of its own, in a directory of its choosing.
+enum class DeathTests { None, Some };
+
 // Runs the cases GoogleTest selected, as RUN_ALL_TESTS does, and fails
-// when it selected none: a filter or a shard that matches nothing would
-// otherwise pass without testing anything. Before any case, it fails once
+// when it ran none: a filter or a shard that matches nothing, a repeat
+// count of 0, a listing of the cases or GoogleTest's help would otherwise
+// pass without testing anything. Before any case, it fails once
 // when WORDLIST_TESTS_STRICT holds anything but 1, 0 or nothing, or when
-// no scratch file can be written, which would make every case that writes
-// one blame the program. name is the binary's, for the messages. Returns
-// 77, which meson test reports as a skip, when every case it ran was
-// skipped.
-int runAllTests(const char *name);
+// no scratch file can be written (nor, with death tests, GoogleTest's
+// file), which would make every case that writes one blame the program.
+// name is the binary's, for the messages. Returns 77, which meson test
+// reports as a skip, when every case it ran was skipped.
+int runAllTests(const char *name, DeathTests deathTests);
 
 // A case that points standard descriptor fd at the scratch file scratchFd,
 // keeping the real one as realFd, says so here, so that a crash meanwhile

@@ -19,14 +19,19 @@ std::string scratchDirectory()
     return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 }
 
-int makeScratchFile()
+int makeFileIn(const std::string &dir)
 {
-    std::string path = scratchDirectory() + "/wordlist-test-XXXXXX";
+    std::string path = dir + "/wordlist-test-XXXXXX";
     const int fd = mkostemp(path.data(), O_CLOEXEC);
     if (fd >= 0) {
         unlink(path.c_str());
     }
     return fd;
+}
+
+int makeScratchFile()
+{
+    return makeFileIn(scratchDirectory());
 }
 
 namespace {
@@ -44,11 +49,11 @@ std::string whyNoScratchFile(int err)
     return "cannot make a scratch file in " + scratchNamed() + ": " + std::strerror(err);
 }
 
-std::string whyScratchUnusable()
+std::string whyUnusable(const Place &place)
 {
-    const int fd = makeScratchFile();
+    const int fd = makeFileIn(place.dir);
     if (fd < 0) {
-        return whyNoScratchFile(errno);
+        return "cannot make " + place.file + ": " + std::strerror(errno);
     }
     static const char block[65536] = {};
     ssize_t written = 0;
@@ -59,9 +64,12 @@ std::string whyScratchUnusable()
     }
     const int err = errno;
     close(fd);
-    return written < 0
-               ? "cannot write a scratch file in " + scratchNamed() + ": " + std::strerror(err)
-               : "";
+    return written < 0 ? "cannot write " + place.file + ": " + std::strerror(err) : "";
+}
+
+std::string whyScratchUnusable()
+{
+    return whyUnusable({scratchDirectory(), "a scratch file in " + scratchNamed()});
 }
 
 bool reserveRoom(int fd, long size)

@@ -9,16 +9,29 @@
 // empty.
 std::string scratchDirectory();
 
-// A new scratch file, open for reading and writing and closed on exec. It
-// is unlinked at once, so that nothing is left behind. Returns its
-// descriptor, or -1 with errno set.
+// A new file in the directory dir, open for reading and writing and closed
+// on exec. It is unlinked at once, so that nothing is left behind. Returns
+// its descriptor, or -1 with errno set.
+int makeFileIn(const std::string &dir);
+
+// A new file, as makeFileIn makes, in the scratch directory.
 int makeScratchFile();
 
 // Why makeScratchFile failed with err, naming the directory it tried.
 std::string whyNoScratchFile(int err);
 
-// Why the scratch directory cannot take a file of 64 KiB, full or
-// unwritable, naming it; or "" when it can.
+// A directory, and what a message calls a file in it: "a file in /tmp".
+struct Place {
+    std::string dir;
+    std::string file;
+};
+
+// Why the place cannot take a file of 64 KiB, full or unwritable, or ""
+// when it can.
+std::string whyUnusable(const Place &place);
+
+// Why the scratch directory cannot take a file of 64 KiB, naming it; or ""
+// when it can.
 std::string whyScratchUnusable();
 
 // Takes room for size bytes at the start of the scratch file open at fd,
