@@ -23,6 +23,14 @@
 #include <linux/filter.h>
 #include <linux/prctl.h>
 #include <linux/seccomp.h>
+// POSIX's and GNU's names that C++'s <csignal>, <cstdlib> and <cstring>
+// need not declare: SIGSYS; the W* macros, which glibc's <stdlib.h>
+// defines before <sys/wait.h> can; sigabbrev_np.
+// NOLINTBEGIN(modernize-deprecated-headers)
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+// NOLINTEND(modernize-deprecated-headers)
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -155,7 +163,7 @@ std::string libseccompVersion()
 void note(int progress, const char *call)
 {
     if (progress >= 0) {
-        const ssize_t written = write(progress, &call, sizeof call);
+        const ssize_t written = write(progress, static_cast<const void *>(&call), sizeof call);
         static_cast<void>(written);
     }
 }
@@ -210,6 +218,7 @@ std::string CloseFilter::whyMakingKills(int err)
         return std::string("making a pipe, to make the close filter in a child, failed: ") +
                std::strerror(errno);
     }
+    // NOLINTNEXTLINE(misc-include-cleaner): pid_t is <sys/types.h>'s, included
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -222,7 +231,8 @@ std::string CloseFilter::whyMakingKills(int err)
     close(fds[1]);
     const char *last = nullptr;
     const char *call = nullptr;
-    while (read(fds[0], &call, sizeof call) == static_cast<ssize_t>(sizeof call)) {
+    while (read(fds[0], static_cast<void *>(&call), sizeof call) ==
+           static_cast<ssize_t>(sizeof call)) {
         last = call;
     }
     close(fds[0]);
@@ -529,7 +539,7 @@ std::optional<std::string> CloseFilter::whyMisses(const std::string &executable)
     if (dir == nullptr) {
         handlers.whyUnread =
             "cannot read " + binfmtMisc + (status ? "" : "/status") + ": " + std::strerror(errno);
-    } else if (!status->empty() && status->front() == "enabled") {
+    } else if (status && !status->empty() && status->front() == "enabled") {
         while (const dirent *entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name == "." || name == ".." || name == "status" || name == "register") {

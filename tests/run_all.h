@@ -2,9 +2,11 @@
 #ifndef WORDLIST_TESTS_RUN_ALL_H
 #define WORDLIST_TESTS_RUN_ALL_H
 
+#include <cstdint>
+
 // Whether a binary has death tests, whose child's standard error
 // GoogleTest keeps in a file of its own, in a directory of its choosing.
-enum class DeathTests { None, Some };
+enum class DeathTests : std::uint8_t { None, Some };
 
 // Runs the cases GoogleTest selected, as RUN_ALL_TESTS does, and fails
 // when it ran none: a filter or a shard that matches nothing, a repeat
