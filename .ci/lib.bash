@@ -96,8 +96,7 @@ quick_start() {
     [[ ${quick[1]} == 'meson setup build && meson test -C build' ]] ||
         fail "README.md's test command is not what CI runs: ${quick[1]}"
     (cd "$tree" && eval "${quick[0]}") >"$out" 2>&1 || fail "${quick[0]}: $(cat "$out")"
-    [[ $(tail -n 1 "$out") == "one, two, three, four, five, " ]] ||
-        fail "the quick start's command did not end printing the line: $(tail -n 3 "$out")"
+    ended_printing_line "$out"
     linked "$tree/build/wordlist" static
     meson configure "$tree/build" -Dwerror=true -Dchecks=enabled
     (cd "$tree" && eval "${quick[1]} --print-errorlogs")
@@ -109,6 +108,21 @@ quick_start() {
     # The analysers, which run only when asked.
     meson test -C "$tree/build" --print-errorlogs --suite lint
     require_tests "$tree/build" "${lint[@]}"
+}
+
+# ended_printing_line OUT: OUT, the output of the quick start's first
+# command, ends with the program's line.
+ended_printing_line() {
+    [[ $(tail -n 1 "$1") == "one, two, three, four, five, " ]] ||
+        fail "the quick start's command did not end printing the line: $(tail -n 3 "$1")"
+}
+
+# prints_line PROGRAM: the program prints the line and exits 0.
+prints_line() {
+    local out status=0
+    out=$("$1") || status=$?
+    [[ $out == "one, two, three, four, five, " && $status == 0 ]] ||
+        fail "$1 does not print the line: it printed '$out' and exited $status"
 }
 
 # installed PACKAGE: the Debian package is installed (for any
@@ -262,7 +276,7 @@ installs() {
     [[ $(find "$stage" ! -type d | sort) == "$bin"$'\n'"$man" ]] ||
         fail "meson install installed other files than $bin and $man: $(find "$stage" ! -type d)"
     [[ $(stat -c %a "$bin") == 755 && $(stat -c %a "$man") == 644 ]] || fail "modes: $(ls -l "$bin" "$man")"
-    [[ $("$bin") == "one, two, three, four, five, " ]] || fail "$bin does not print the line"
+    prints_line "$bin"
     if readelf -S "$bin" | grep -q '\.symtab'; then fail "--strip left the symbol table in $bin"; fi
     cmp -s "$build/wordlist.1" "$man" || fail "$man is not the build's page"
     DESTDIR=$stage ninja -C "$build" uninstall >/dev/null
