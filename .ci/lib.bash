@@ -98,6 +98,7 @@ quick_start() {
     (cd "$tree" && eval "${quick[0]}") >"$out" 2>&1 || fail "${quick[0]}: $(cat "$out")"
     ended_printing_line "$out"
     linked "$tree/build/wordlist" static
+    footer_names_version "$tree/build/wordlist.1" "$(project_version "$tree/meson.build")"
     meson configure "$tree/build" -Dwerror=true -Dchecks=enabled
     (cd "$tree" && eval "${quick[1]} --print-errorlogs")
     lint=(cppcheck clang-format mandoc groff shellcheck)
@@ -123,6 +124,21 @@ prints_line() {
     out=$("$1") || status=$?
     [[ $out == "one, two, three, four, five, " && $status == 0 ]] ||
         fail "$1 does not print the line: it printed '$out' and exited $status"
+}
+
+# project_version FILE: the version meson.build gives, FILE being it or a
+# build directory.
+project_version() {
+    meson introspect --projectinfo "$1" | python3 -c 'import json, sys; print(json.load(sys.stdin)["version"])'
+}
+
+# footer_names_version PAGE VERSION: the manual page, as mandoc renders it,
+# ends with a footer that opens with 'wordlist VERSION', which the build
+# writes into it from meson.build.
+footer_names_version() {
+    local footer
+    footer=$(mandoc -T ascii "$1" | tail -n 1)
+    [[ $footer == "wordlist $2 "* ]] || fail "the footer of $1 does not give wordlist $2: '$footer'"
 }
 
 # installed PACKAGE: the Debian package is installed (for any
