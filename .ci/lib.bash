@@ -141,6 +141,37 @@ footer_names_version() {
     [[ $footer == "wordlist $2 "* ]] || fail "the footer of $1 does not give wordlist $2: '$footer'"
 }
 
+# machine_is BINARY MACHINE: its ELF header names MACHINE, in readelf's
+# words, as the executable's.
+machine_is() {
+    local machine
+    machine=$(readelf -h "$1" | sed -n 's/^ *Machine: *//p')
+    [[ $machine == "$2" ]] || fail "$1 is not for $2: its ELF header says '$machine'"
+}
+
+# packager_path DIR: DIR, made to be a PATH of the tools that the build and
+# the tests without the checks need, and nothing else.
+packager_path() {
+    path_of "$1" meson ninja c++ ld as ar rm pkg-config sh python3
+}
+
+# missing_tools_named TREE BUILD BIN PACKAGES: with only packager_path's
+# BIN on PATH, meson setup of TREE in BUILD with -Dchecks=enabled stops,
+# naming in one message every tool of the checks, and PACKAGES, the
+# README's, as the apt-get install line that brings them.
+missing_tools_named() {
+    local out named
+    if out=$(PATH=$3 meson setup "$2" "$1" -Dchecks=enabled 2>&1); then
+        fail "-Dchecks=enabled set up without the checks' tools: $out"
+    fi
+    named=$(sed -n 's/.*, but this machine lacks \(.*\); on Debian, as root: apt-get install \(.*\)$/\1|\2/p' \
+        <<<"$out")
+    [[ $named == 'valgrind, strace, cppcheck, clang-tidy, clang-format, mandoc, groff, shellcheck|'* &&
+        ${named#*|} == "$4" ]] ||
+        fail "-Dchecks=enabled did not name every missing tool at once, as the README installs them:" \
+            "it named '${named%|*}', to install '${named#*|}': $out"
+}
+
 # installed PACKAGE: the Debian package is installed (for any
 # architecture: dpkg gives one line each).
 installed() {
