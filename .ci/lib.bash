@@ -100,9 +100,9 @@ quick_start() {
     [[ ${quick[1]} == 'meson setup build && meson test -C build' ]] ||
         fail "README.md's test command is not what CI runs: ${quick[1]}"
     (cd "$tree" && eval "${quick[0]}") >"$out" 2>&1 || fail "${quick[0]}: $(cat "$out")"
-    [[ $(tail -n 1 "$out") == "$line" ]] ||
-        fail "the quick start's command did not end printing the line: $(tail -n 3 "$out")"
+    ended_printing_line "$out"
     linked "$tree/build/wordlist" static
+    footer_names_version "$tree/build/wordlist.1" "$(project_version "$tree/meson.build")"
     meson configure "$tree/build" -Dwerror=true -Dchecks=enabled
     (cd "$tree" && eval "${quick[1]} --print-errorlogs")
     lint=(cppcheck clang-format mandoc groff shellcheck)
@@ -113,6 +113,67 @@ quick_start() {
     # The analysers, which run only when asked.
     meson test -C "$tree/build" --print-errorlogs --suite lint
     require_tests "$tree/build" "${lint[@]}"
+}
+
+# ended_printing_line OUT: OUT, the output of the quick start's first
+# command, ends with the program's line.
+ended_printing_line() {
+    [[ $(tail -n 1 "$1") == "$line" ]] ||
+        fail "the quick start's command did not end printing the line: $(tail -n 3 "$1")"
+}
+
+# prints_line PROGRAM: the program prints the line and exits 0.
+prints_line() {
+    local out status=0
+    out=$("$1") || status=$?
+    [[ $out == "$line" && $status == 0 ]] ||
+        fail "$1 does not print the line: it printed '$out' and exited $status"
+}
+
+# project_version FILE: the version meson.build gives, FILE being it or a
+# build directory.
+project_version() {
+    meson introspect --projectinfo "$1" | python3 -c 'import json, sys; print(json.load(sys.stdin)["version"])'
+}
+
+# footer_names_version PAGE VERSION: the manual page, as mandoc renders it,
+# ends with a footer that opens with 'wordlist VERSION', which the build
+# writes into it from meson.build.
+footer_names_version() {
+    local footer
+    footer=$(mandoc -T ascii "$1" | tail -n 1)
+    [[ $footer == "wordlist $2 "* ]] || fail "the footer of $1 does not give wordlist $2: '$footer'"
+}
+
+# machine_is BINARY MACHINE: its ELF header names MACHINE, in readelf's
+# words, as the executable's.
+machine_is() {
+    local machine
+    machine=$(readelf -h "$1" | sed -n 's/^ *Machine: *//p')
+    [[ $machine == "$2" ]] || fail "$1 is not for $2: its ELF header says '$machine'"
+}
+
+# packager_path DIR: DIR, made to be a PATH of the tools that the build and
+# the tests without the checks need, and nothing else.
+packager_path() {
+    path_of "$1" meson ninja c++ ld as ar rm pkg-config sh python3
+}
+
+# missing_tools_named TREE BUILD BIN PACKAGES: with only packager_path's
+# BIN on PATH, meson setup of TREE in BUILD with -Dchecks=enabled stops,
+# naming in one message every tool of the checks, and PACKAGES, the
+# README's, as the apt-get install line that brings them.
+missing_tools_named() {
+    local out named
+    if out=$(PATH=$3 meson setup "$2" "$1" -Dchecks=enabled 2>&1); then
+        fail "-Dchecks=enabled set up without the checks' tools: $out"
+    fi
+    named=$(sed -n 's/.*, but this machine lacks \(.*\); on Debian, as root: apt-get install \(.*\)$/\1|\2/p' \
+        <<<"$out")
+    [[ $named == 'valgrind, strace, cppcheck, clang-tidy, clang-format, mandoc, groff, shellcheck|'* &&
+        ${named#*|} == "$4" ]] ||
+        fail "-Dchecks=enabled did not name every missing tool at once, as the README installs them:" \
+            "it named '${named%|*}', to install '${named#*|}': $out"
 }
 
 # installed PACKAGE: the Debian package is installed (for any
@@ -191,6 +252,24 @@ path_of() {
     done
 }
 
+# seen_failing WHAT EXPECTED CHECK ARG...: CHECK, a function of the
+# calling script given a fault of its kind (WHAT) as its input, must fail,
+# its message holding EXPECTED; then its line says so. It runs as an
+# asynchronous subshell, where set -e holds as in CI (in a condition it
+# would not), so that its fail ends the subshell alone.
+seen_failing() {
+    local what=$1 expected=$2 log status=0 out
+    shift 2
+    log=$(mktemp)
+    (CI_STEP="" "$@") >"$log" 2>&1 &
+    wait $! || status=$?
+    out=$(cat "$log")
+    rm -f "$log"
+    ((status != 0)) || fail "$what: '$*' passed: $out"
+    grep -qF -- "$expected" <<<"$out" || fail "$what: '$*' failed, but without '$expected': $out"
+    echo "ci: $what: $1 failed: $(grep -F -m 1 -- "$expected" <<<"$out" | sed "s/^ci: FAILED: //")"
+}
+
 # copy_tracked TREE DEST: the files git tracks in TREE, as they are in its
 # work tree, edits included, copied into DEST, which is made.
 copy_tracked() {
@@ -248,7 +327,7 @@ installs() {
     [[ $(find "$stage" ! -type d | sort) == "$bin"$'\n'"$man" ]] ||
         fail "meson install installed other files than $bin and $man: $(find "$stage" ! -type d)"
     [[ $(stat -c %a "$bin") == 755 && $(stat -c %a "$man") == 644 ]] || fail "modes: $(ls -l "$bin" "$man")"
-    [[ $("$bin") == "$line" ]] || fail "$bin does not print the line"
+    prints_line "$bin"
     if readelf -S "$bin" | grep -q '\.symtab'; then fail "--strip left the symbol table in $bin"; fi
     cmp -s "$build/wordlist.1" "$man" || fail "$man is not the build's page"
     DESTDIR=$stage ninja -C "$build" uninstall >/dev/null
