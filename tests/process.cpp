@@ -754,24 +754,24 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     if (const std::string why = whyTooFewDescriptors(); !why.empty()) {
         std::cerr << "process_tests: " << why << '\n';
-        return 1;
+        return kHarnessError;
     }
     const char *path = std::getenv("WORDLIST");
     const char *hint = ": set it to the wordlist executable to test\n";
     if (path == nullptr) {
         std::cerr << "process_tests: WORDLIST is not set" << hint;
-        return 1;
+        return kHarnessError;
     }
     if (*path == '\0') {
         std::cerr << "process_tests: WORDLIST is empty" << hint;
-        return 1;
+        return kHarnessError;
     }
     char resolved[PATH_MAX];
     const std::string why =
         realpath(path, resolved) == nullptr ? std::strerror(errno) : whyNotExecutable(resolved);
     if (!why.empty()) {
         std::cerr << "process_tests: WORDLIST=" << path << ": " << why << '\n';
-        return 1;
+        return kHarnessError;
     }
     executable = resolved;
     return runAllTests("process_tests", DeathTests::None);

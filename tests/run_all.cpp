@@ -194,16 +194,16 @@ int runAllTests(const char *name, DeathTests deathTests)
     const std::string setting = strictSetting();
     if (setting != "1" && setting != "0" && !setting.empty()) {
         std::cerr << name << ": WORDLIST_TESTS_STRICT is 1, 0 or empty, not '" << setting << "'\n";
-        return 1;
+        return kHarnessError;
     }
     if (const std::string why = whyScratchUnusable(); !why.empty()) {
         std::cerr << name << ": " << why << '\n';
-        return 1;
+        return kHarnessError;
     }
     if (deathTests == DeathTests::Some) {
         if (const std::string why = whyDeathTestsCannotCapture(); !why.empty()) {
             std::cerr << name << ": " << why << '\n';
-            return 1;
+            return kHarnessError;
         }
     }
 
