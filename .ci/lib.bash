@@ -25,11 +25,15 @@ export CI_STEP
 # each step's name.
 : "${CI_PLACE:=}"
 
-# step WHAT: starts a step, saying when.
+# step WHAT: starts a step, saying when; where a run is contained, its
+# outer shell learns the step too, for the line of an interrupt.
 step() {
     CI_STEP=$CI_PLACE$*
     echo
     echo "ci: $CI_STEP (at $((EPOCHSECONDS - CI_START)) s)"
+    if [[ -n ${CI_STEP_FILE:-} ]]; then
+        printf '%s\n' "$CI_STEP" >"$CI_STEP_FILE"
+    fi
 }
 
 # fail WHY: ends the run.
@@ -50,6 +54,100 @@ ci_failed() {
     fi
 }
 trap 'ci_failed $? $LINENO "$BASH_COMMAND"' ERR
+
+# contain ARG...: called first by each CI script that may be run on its
+# own. The script runs again, with ARG..., in a session of its own and,
+# as root, in PID and mount namespaces of its own, with TMPDIR a fresh
+# directory; this shell stays outside, waits for it, and exits as it
+# did, saying `ci: passed` only then. Nothing the script starts can
+# outlive it, nor can a mount it makes be seen outside: when the
+# namespace's first process ends, the kernel ends every other process in
+# it, and the mounts go with the last of them. It ends when this shell
+# ends, SIGKILL included (setpriv's --pdeathsig, unshare's --kill-child).
+# On SIGINT, SIGTERM or SIGHUP this shell says so, naming the step under
+# way, ends the script, and exits 128 + the signal's number. TMPDIR goes
+# on every way out but SIGKILL. Without root there are no namespaces: the
+# script's session is ended, and what started a session of its own
+# outlives it. Within a contained run, contain does nothing.
+contain() {
+    if [[ -n ${CI_CONTAINED:-} ]]; then
+        return
+    fi
+    local runner=(setsid setpriv --pdeathsig KILL) status=0
+    # The scripts that call it start at the top of the tree.
+    local script=$PWD/.ci/${0##*/}
+    [[ -f $script ]] || fail "$0 runs from the top of the tree"
+    if (($(id -u) == 0)); then
+        runner+=(unshare --pid --fork --kill-child --mount --propagation private --mount-proc)
+    fi
+    CI_TMP=$(mktemp -d)
+    # As /tmp is: the checks run some tools as nobody.
+    chmod 1777 "$CI_TMP"
+    trap 'contained_end' EXIT
+    CI_STEP_FILE=$CI_TMP/.ci-step
+    export CI_CONTAINED=1 CI_STEP_FILE TMPDIR=$CI_TMP
+    "${runner[@]}" "$BASH" "$script" "$@" </dev/null &
+    contained=$!
+    trap 'contained_interrupted INT 2' INT
+    trap 'contained_interrupted TERM 15' TERM
+    trap 'contained_interrupted HUP 1' HUP
+    wait "$contained" || status=$?
+    contained=
+    if ((status == 0)); then
+        echo
+        echo "ci: passed in $((EPOCHSECONDS - CI_START)) s"
+    elif ((status > 128)) && kill -l "$status" >/dev/null 2>&1; then
+        echo "ci: FAILED: $(contained_step)ended by SIG$(kill -l "$status")" >&2
+    fi
+    exit "$status"
+}
+
+# contained_step: the contained run's step, as a failure's line names it.
+contained_step() {
+    local step
+    step=$(cat "$CI_STEP_FILE" 2>/dev/null || true)
+    echo "${step:+$step: }"
+}
+
+# contained_interrupted NAME NUMBER: the contained run, interrupted by
+# SIGNAME, is ended, and with it this shell.
+contained_interrupted() {
+    trap '' INT TERM HUP
+    echo "ci: FAILED: $(contained_step)interrupted by SIG$1" >&2
+    contained_kill
+    exit $((128 + $2))
+}
+
+# contained_kill: the contained run ends, all of it, before this returns.
+contained_kill() {
+    local first tries=0
+    # A bare return, in a trap, would return the status before the trap.
+    if [[ -z ${contained:-} ]]; then
+        return 0
+    fi
+    if (($(id -u) == 0)); then
+        # The namespace's first process: once it is a zombie, or gone,
+        # every other process in the namespace has ended.
+        first=$(pgrep -P "$contained" || true)
+        kill -KILL "$contained" 2>/dev/null || true
+        while [[ -n $first ]] && ((tries++ < 100)) &&
+            [[ $(sed 's/.*) \(.\).*/\1/' "/proc/$first/stat" 2>/dev/null || echo Z) != Z ]]; do
+            sleep 0.1
+        done
+    else
+        kill -KILL -- "-$contained" 2>/dev/null || true
+    fi
+    wait "$contained" 2>/dev/null || true
+    contained=
+}
+
+# contained_end: on the way out, uninterrupted, TMPDIR goes. Its removal
+# crosses no mount point, though none of the run's can be seen here.
+contained_end() {
+    trap '' INT TERM HUP
+    contained_kill
+    rm -rf --one-file-system "$CI_TMP"
+}
 
 # indented SECTION PATTERN: README.md's indented lines, in the section
 # whose heading is SECTION, that match PATTERN, unindented.
@@ -182,9 +280,29 @@ installed() {
     dpkg-query -W -f='${db:Status-Status}\n' "$1" 2>/dev/null | grep -qx installed
 }
 
-# install PACKAGE...: installs those of the Debian packages not installed.
+# dpkg_finished: dpkg has no run left unfinished, as an interrupted
+# install leaves it, which every later apt-get would refuse; as root, it
+# is finished, saying so.
+dpkg_finished() {
+    local audit out
+    audit=$(dpkg --audit 2>&1) || fail "dpkg --audit: $audit"
+    if [[ -z $audit ]]; then
+        return 0
+    fi
+    (($(id -u) == 0)) || fail "dpkg was left unfinished, as an interrupted install leaves it; as root, run dpkg --configure -a: $audit"
+    echo "ci: dpkg was left unfinished, as an interrupted install leaves it: dpkg --configure -a"
+    mkdir -p /run/lock
+    out=$( (flock -w "$CI_LOCK_WAIT" 9 && DEBIAN_FRONTEND=noninteractive dpkg --configure -a) 9>"$ci_apt_lock" \
+        </dev/null 2>&1) || fail "dpkg --configure -a failed: $out"
+    audit=$(dpkg --audit 2>&1) || fail "dpkg --audit: $audit"
+    [[ -z $audit ]] || fail "dpkg --configure -a left dpkg unfinished: $audit"
+}
+
+# install PACKAGE...: installs those of the Debian packages not installed;
+# each must then be installed, whatever apt-get's status said.
 install() {
-    local package missing=()
+    local package missing=() left=()
+    dpkg_finished
     for package; do
         # shellcheck disable=SC2310 # a predicate: its one pipeline is its answer
         installed "$package" || missing+=("$package")
@@ -198,20 +316,24 @@ install() {
     fi
     # Another CI run on this machine may be installing too: one at a time,
     # waiting for the other, and for any other user of dpkg's lock.
-    # The lock file stays, as lock files in /run/lock do.
-    local lock=/run/lock/wordlist-ci-apt status=0
+    local status=0
     mkdir -p /run/lock
     (
         flock -w "$CI_LOCK_WAIT" 9 || exit 3
         apt-get update -q -o DPkg::Lock::Timeout="$CI_LOCK_WAIT" &&
             DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout="$CI_LOCK_WAIT" \
                 "${missing[@]}"
-    ) 9>"$lock" </dev/null || status=$?
+    ) 9>"$ci_apt_lock" </dev/null || status=$?
     if ((status == 3)); then
-        fail "could not install ${missing[*]}: another CI run held $lock for more than $CI_LOCK_WAIT s"
+        fail "could not install ${missing[*]}: another CI run held $ci_apt_lock for more than $CI_LOCK_WAIT s"
     elif ((status != 0)); then
         fail "could not install ${missing[*]}: apt-get exited $status"
     fi
+    for package in "${missing[@]}"; do
+        # shellcheck disable=SC2310 # a predicate: its one pipeline is its answer
+        installed "$package" || left+=("$package")
+    done
+    ((${#left[@]} == 0)) || fail "apt-get exited 0, but ${left[*]} not installed: dpkg says $(dpkg --audit 2>&1 | head -n 5)"
 }
 
 # add_architecture ARCH: dpkg takes packages of ARCH too, under the lock
@@ -221,12 +343,16 @@ add_architecture() {
         return
     fi
     mkdir -p /run/lock
-    (flock -w "$CI_LOCK_WAIT" 9 && dpkg --add-architecture "$1") 9>/run/lock/wordlist-ci-apt ||
+    (flock -w "$CI_LOCK_WAIT" 9 && dpkg --add-architecture "$1") 9>"$ci_apt_lock" ||
         fail "could not add the architecture $1 to dpkg's"
 }
 
+# CI's runs take apt and dpkg one at a time, by this lock, which stays, as
+# lock files in /run/lock do.
+ci_apt_lock=/run/lock/wordlist-ci-apt
 # How long CI waits for apt's and dpkg's locks, in seconds.
 : "${CI_LOCK_WAIT:=900}"
+[[ $CI_LOCK_WAIT =~ ^[0-9]+$ ]] || fail "CI_LOCK_WAIT=$CI_LOCK_WAIT: give the seconds to wait for apt's lock, a number"
 
 # debian_mirror: the first Debian mirror in the machine's apt sources,
 # deb822 or one-line.
@@ -239,6 +365,16 @@ debian_mirror() {
     fi
     [[ -n $mirror ]] || fail "no mirror in /etc/apt/sources.list.d/*.sources or /etc/apt/sources.list"
     echo "$mirror"
+}
+
+# mmdebstrap_failed STATUS LOG: fails with the first error mmdebstrap
+# logged, the cause of those after it (an unreachable mirror's, say),
+# else its log's last line.
+mmdebstrap_failed() {
+    local why
+    why=$(grep -m 1 -E '^E: ' "$2" || true)
+    [[ -n $why ]] || why=$(grep -v '^[[:space:]]*$' "$2" | tail -n 1 || true)
+    fail "mmdebstrap exited $1: ${why:-it wrote nothing}"
 }
 
 # path_of DIR COMMAND...: DIR, made to be a PATH that holds those commands
