@@ -85,6 +85,7 @@ contain() {
     chmod 1777 "$CI_TMP"
     trap 'contained_end' EXIT
     CI_STEP_FILE=$CI_TMP/.ci-step
+    : >"$CI_STEP_FILE"
     export CI_CONTAINED=1 CI_STEP_FILE TMPDIR=$CI_TMP
     "${runner[@]}" "$BASH" "$script" "$@" </dev/null &
     contained=$!
@@ -113,8 +114,9 @@ contained_step() {
 # SIGNAME, is ended, and with it this shell.
 contained_interrupted() {
     trap '' INT TERM HUP
-    echo "ci: FAILED: $(contained_step)interrupted by SIG$1" >&2
-    contained_kill
+    # On a line of its own, whatever the run was writing.
+    printf '\nci: FAILED: %sinterrupted by SIG%s\n' "$(contained_step)" "$1" >&2
+    contained_kill 2>/dev/null
     exit $((128 + $2))
 }
 
@@ -193,10 +195,7 @@ readme_tool_packages() {
 quick_start() {
     local tree=$1 out=$2/quick-start.out quick file lint
     step "the README's quick start, in a fresh clone"
-    mapfile -t quick < <(indented "Quick start" '^meson setup build && ')
-    ((${#quick[@]} == 2)) || fail "README.md's quick start does not give its two commands: ${quick[*]}"
-    [[ ${quick[1]} == 'meson setup build && meson test -C build' ]] ||
-        fail "README.md's test command is not what CI runs: ${quick[1]}"
+    readme_commands
     (cd "$tree" && eval "${quick[0]}") >"$out" 2>&1 || fail "${quick[0]}: $(cat "$out")"
     ended_printing_line "$out"
     linked "$tree/build/wordlist" static
@@ -211,6 +210,16 @@ quick_start() {
     # The analysers, which run only when asked.
     meson test -C "$tree/build" --print-errorlogs --suite lint
     require_tests "$tree/build" "${lint[@]}"
+}
+
+# readme_commands: README.md's quick start's two commands, in quick: the
+# one that builds and runs the program, and the test command, which must
+# be the one CI runs.
+readme_commands() {
+    mapfile -t quick < <(indented "Quick start" '^meson setup build && ')
+    ((${#quick[@]} == 2)) || fail "README.md's quick start does not give its two commands: ${quick[*]}"
+    [[ ${quick[1]} == 'meson setup build && meson test -C build' ]] ||
+        fail "README.md's test command is not what CI runs: ${quick[1]}"
 }
 
 # ended_printing_line OUT: OUT, the output of the quick start's first
