@@ -27,7 +27,7 @@ public:
 
 namespace {
 
-void printLinkedList(Word *headArg);
+void printLinkedList(const Word *headArg);
 
 // Each diagnostic leaves in one write(2), so that it stays one line beside
 // other writers of the same standard error. Should that write fail, there
@@ -90,7 +90,7 @@ int main()
     static char stdoutBuffer[BUFSIZ];
     static_cast<void>(std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer));
 
-    Word *head = nullptr;
+    const Word *head = nullptr;
 
     // The nodes are never freed: they live until the process ends.
     try {
@@ -130,9 +130,9 @@ int main()
 
 namespace {
 
-void printLinkedList(Word *headArg)
+void printLinkedList(const Word *headArg)
 {
-    Word *temp = headArg;
+    const Word *temp = headArg;
     while (temp != nullptr) {
         std::cout << temp->text << ", ";
         temp = temp->next;
