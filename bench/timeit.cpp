@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,7 +184,7 @@ int main(int argc, char **argv)
         std::fputs(usage, stderr);
         return 1;
     }
-    char *end = nullptr;
+    char *end = nullptr; // NOLINT(misc-const-correctness): strtol sets it through a char **
     const long runs = std::strtol(argv[1], &end, 10);
     if (*end != '\0' || runs < 1 || runs > 1000000) {
         std::fprintf(stderr, "timeit: bad run count: %s\n", argv[1]);

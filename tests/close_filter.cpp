@@ -4,7 +4,6 @@
 #include "close_filter.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -31,6 +31,7 @@ void *operator new(std::size_t size)
 {
     bool fail = armedFailure();
     for (;;) {
+        // NOLINTNEXTLINE(misc-const-correctness): p is returned, as operator new's void *
         if (void *p = fail ? nullptr : std::malloc(size == 0 ? 1 : size)) {
             return p;
         }

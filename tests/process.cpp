@@ -285,7 +285,7 @@ std::vector<std::string> environmentFor(const Invocation &inv)
     if (inv.env) {
         env = *inv.env;
     } else {
-        for (char **e = environ; *e != nullptr; ++e) {
+        for (char *const *e = environ; *e != nullptr; ++e) {
             env.emplace_back(*e);
         }
     }

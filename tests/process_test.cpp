@@ -3,7 +3,6 @@
 // WORDLIST names the executable to test; tests/process.cpp runs it.
 
 #include <cerrno>
-#include <csignal>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -23,6 +22,7 @@
 #include <stdlib.h>
 // NOLINTEND(modernize-deprecated-headers)
 #include <sys/auxv.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -616,6 +616,7 @@ TEST(CloseFilter, FailsTheCloseOfStandardOutputOnly)
         "close(1) did not fail with EDQUOT",
         "the close of another descriptor failed or left it open",
     };
+    // NOLINTNEXTLINE(misc-include-cleaner): pid_t is <sys/types.h>'s, included
     const pid_t pid = fork();
     if (pid == 0) {
         const int other = dup(STDERR_FILENO);
