@@ -356,6 +356,7 @@ const char *const kNoLibseccomp =
 
 CloseFilter::CloseFilter(int /*err*/) : failure_(kNoLibseccomp) {}
 
+// cppcheck-suppress functionStatic ; with libseccomp it reads the filter's members
 std::optional<std::string> CloseFilter::whyElfMisses(const unsigned char * /*header*/,
                                                      std::size_t /*size*/) const
 {

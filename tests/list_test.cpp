@@ -30,6 +30,7 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(WORDLIST_LEAK_SANITIZER)
 #define HAVE_LEAK_SANITIZER 1
 #elif defined(__has_feature)
+// cppcheck-suppress syntaxError ; only clang++ reads this, whose __has_feature cppcheck lacks
 #if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
 #define HAVE_LEAK_SANITIZER 1
 #endif
@@ -179,7 +180,7 @@ private:
 
 // What one call of the entry did.
 struct EntryRun {
-    int status;
+    int status = 0;
     std::string toStdout; // on descriptor 1, past std::cout
     std::string toStderr; // on descriptor 2
 };
@@ -229,6 +230,8 @@ private:
 };
 
 struct PrintCase {
+    // cppcheck-suppress uninitMemberVarNoCtor ; every row sets it, and a default would
+    // keep -Wmissing-field-initializers from saying when one does not
     const char *name;
     std::vector<std::string> words;
     std::string line;

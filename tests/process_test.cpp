@@ -55,6 +55,8 @@ Invocation with(Member Invocation::*member, Value value)
 // Whatever it is given, the program writes the one line, in one write, and
 // exits 0.
 struct OutputCase {
+    // cppcheck-suppress uninitMemberVarNoCtor ; every row sets it, and a default would
+    // keep -Wmissing-field-initializers from saying when one does not
     const char *name;
     Invocation inv;
 };
@@ -252,9 +254,12 @@ TEST(BrokenPipe, EndsTheProcessBySigpipeByDefault)
 // How an ELF executable's file starts: its header, with the machine,
 // class, byte order and flags given.
 struct ElfHeader {
+    // cppcheck-suppress-begin uninitMemberVarNoCtor ; every header given sets them, and a
+    // default would keep -Wmissing-field-initializers from saying when one does not
     std::uint16_t machine;
     unsigned char elfClass;
     unsigned char byteOrder;
+    // cppcheck-suppress-end uninitMemberVarNoCtor
     std::uint32_t flags = 0;
 };
 
@@ -316,13 +321,13 @@ public:
     };
 
     // Puts the file there; false when it cannot, saying why in failure().
-    bool put(const File &put)
+    bool put(const File &what)
     {
         if (path_.empty()) {
             return false;
         }
-        const std::string &content = put.content;
-        const std::string file = pathOf(put.name);
+        const std::string &content = what.content;
+        const std::string file = pathOf(what.name);
         const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
         if (fd < 0) {
             failure_ = "open of " + file + " failed: " + std::strerror(errno);
@@ -355,10 +360,13 @@ std::string ownExecutable()
 // where libseccomp can add that ABI beside this machine's own, as it can
 // all of the same byte order; any other is named as beyond the filter.
 struct AbiCase {
+    // cppcheck-suppress-begin uninitMemberVarNoCtor ; every row sets them, and a default
+    // would keep -Wmissing-field-initializers from saying when one does not
     const char *name;
     std::string file;  // how the program's file starts
     const char *named; // what the message must say of it
     bool known;        // to libseccomp
+    // cppcheck-suppress-end uninitMemberVarNoCtor
 };
 
 void PrintTo(const AbiCase &c, std::ostream *os)
@@ -440,6 +448,8 @@ TEST(CloseFilter, CoversTheTestsOwnAbi)
 const std::string kMissing = "(none)";
 
 struct InterpreterCase {
+    // cppcheck-suppress-begin uninitMemberVarNoCtor ; every row sets those with no default,
+    // and one would keep -Wmissing-field-initializers from saying when a row does not
     const char *name;
     const char *named;                // what the reason must say, or "" where covered
     std::string program;              // the program's file; kMissing: none
@@ -447,6 +457,7 @@ struct InterpreterCase {
     Strings handlers;                 // binfmt_misc's files beside its status
     std::string status = "enabled\n"; // kMissing: no binfmt_misc
     std::string programName = "program";
+    // cppcheck-suppress-end uninitMemberVarNoCtor
 };
 
 void PrintTo(const InterpreterCase &c, std::ostream *os)
