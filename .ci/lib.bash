@@ -87,6 +87,7 @@ contain() {
     CI_STEP_FILE=$CI_TMP/.ci-step
     : >"$CI_STEP_FILE"
     export CI_CONTAINED=1 CI_STEP_FILE TMPDIR=$CI_TMP
+    jobs_limited
     "${runner[@]}" "$BASH" "$script" "$@" </dev/null &
     contained=$!
     trap 'contained_interrupted INT 2' INT
@@ -101,6 +102,33 @@ contain() {
         echo "ci: FAILED: $(contained_step)ended by SIG$(kill -l "$status")" >&2
     fi
     exit "$status"
+}
+
+# jobs_limited: no more compilers, analysers or tests at once than
+# CI_JOBS, by default the processors this process may run on (nproc
+# honours the affinity mask, as taskset sets it; Meson's test runner and
+# dpkg count the machine's): meson test is told by MESON_TESTTHREADS,
+# dpkg-buildpackage and sbuild by DEB_BUILD_OPTIONS, Ninja by
+# ninja_limited.
+jobs_limited() {
+    : "${CI_JOBS:=$(nproc)}"
+    [[ $CI_JOBS =~ ^[1-9][0-9]*$ ]] || fail "CI_JOBS=$CI_JOBS: give how many jobs may run at once, a number"
+    DEB_BUILD_OPTIONS="parallel=$CI_JOBS${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"
+    export CI_JOBS DEB_BUILD_OPTIONS MESON_TESTTHREADS=$CI_JOBS
+}
+
+# ninja_limited DIR: Ninja, which runs one job more than the mask allows
+# processors, and as many again on a machine of more, is given CI_JOBS
+# by a ninja of DIR's, first on PATH, for meson's every call of it.
+ninja_limited() {
+    local ninja
+    ninja=$(command -v ninja) || fail "no ninja on PATH"
+    mkdir -p "$1"
+    # shellcheck disable=SC2016 # for the wrapper's sh to expand
+    printf '#!/bin/sh\nexec %q -j %d "$@"\n' "$ninja" "$CI_JOBS" >"$1/ninja"
+    chmod 755 "$1/ninja"
+    export PATH=$1:$PATH
+    echo "ci: $CI_JOBS jobs at once"
 }
 
 # contained_step: the contained run's step, as a failure's line names it.
@@ -374,6 +402,26 @@ debian_mirror() {
     fi
     [[ -n $mirror ]] || fail "no mirror in /etc/apt/sources.list.d/*.sources or /etc/apt/sources.list"
     echo "$mirror"
+}
+
+# debian_root RELEASE TARGET MIRROR LOG OPTION...: mmdebstrap makes a
+# root (a directory, or a tarball for a TARGET named .tar) of RELEASE
+# from MIRROR, with those options, logging to LOG. A snapshot mirror's
+# testing and unstable have Release files past their Valid-Until date,
+# which apt refuses: only then, saying so, it is made again with that
+# date not checked.
+debian_root() {
+    local release=$1 target=$2 mirror=$3 log=$4 status=0
+    shift 4
+    mmdebstrap "$@" "$release" "$target" "$mirror" >"$log" 2>&1 || status=$?
+    if ((status != 0)) && grep -q 'Release file .* is expired' "$log"; then
+        echo "ci: $mirror's $release Release file has expired, as a snapshot's does: made again with Acquire::Check-Valid-Until false"
+        rm -rf --one-file-system "$target"
+        status=0
+        mmdebstrap --aptopt='Acquire::Check-Valid-Until "false"' "$@" "$release" "$target" "$mirror" >"$log" 2>&1 ||
+            status=$?
+    fi
+    ((status == 0)) || mmdebstrap_failed "$status" "$log"
 }
 
 # mmdebstrap_failed STATUS LOG: fails with the first error mmdebstrap
