@@ -471,13 +471,17 @@ copy_tracked() {
 }
 
 # results DIR: each test of the last meson test in DIR, as "RESULT NAME",
-# its name without the project and suite Meson puts before it.
+# its name without the project and suite Meson puts before it: "PROJECT:SUITE
+# / NAME" up to Meson 1.7, "SUITE - PROJECT:NAME" in 1.12.
 results() {
     python3 -c '
-import json, sys
+import json, re, sys
 for line in open(sys.argv[1]):
     test = json.loads(line)
-    print(test["result"], test["name"].split(" / ", 1)[-1])' "$1/meson-logs/testlog.json"
+    name = test["name"]
+    later = re.fullmatch(r"\S+ - [^: ]+:(.*)", name)
+    print(test["result"], later.group(1) if later and " / " not in name else name.split(" / ", 1)[-1])' \
+        "$1/meson-logs/testlog.json"
 }
 
 # require_tests DIR NAME...: the last meson test in DIR ran a test,
