@@ -15,8 +15,10 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <linux/limits.h>
 // POSIX's names that C++'s <csignal> and <cstdlib> need not declare: SIGPIPE;
-// the W* macros, which glibc's <stdlib.h> defines before <sys/wait.h> can.
+// mkdtemp and realpath; the W* macros, which glibc's <stdlib.h> defines
+// before <sys/wait.h> can.
 // NOLINTBEGIN(modernize-deprecated-headers)
 #include <signal.h>
 #include <stdlib.h>
@@ -284,8 +286,21 @@ std::string elfHeader(const ElfHeader &h)
     return h.elfClass == ELFCLASS64 ? bytesOf<Elf64_Ehdr>(h) : bytesOf<Elf32_Ehdr>(h);
 }
 
+// path as realpath resolves it, absolute, which needs no /proc; or "",
+// with why saying why not.
+std::string resolvedPath(const std::string &path, std::string &why)
+{
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) {
+        why = "realpath of " + path + " failed: " + std::strerror(errno);
+        return "";
+    }
+    return resolved;
+}
+
 // A directory made in the scratch directory, and the files put in it, all
-// removed at the end.
+// removed at the end. Its path is absolute, so that it holds whatever the
+// working directory.
 class ScratchDirectory {
 public:
     ScratchDirectory()
@@ -295,7 +310,10 @@ public:
             failure_ = "mkdtemp in " + scratchDirectory() + " failed: " + std::strerror(errno);
             return;
         }
-        path_ = made;
+        path_ = resolvedPath(made, failure_);
+        if (path_.empty()) {
+            rmdir(made.c_str());
+        }
     }
     ~ScratchDirectory()
     {
@@ -339,6 +357,28 @@ public:
         failure_ = written ? "" : "write to " + file + " failed: " + std::strerror(errno);
         close(fd);
         return written;
+    }
+
+    // A symbolic link to put there: its name and the path it holds.
+    struct Link {
+        std::string name;
+        std::string target;
+    };
+
+    // Puts the link there; false when it cannot, saying why in failure().
+    bool link(const Link &link)
+    {
+        if (path_.empty()) {
+            return false;
+        }
+        const std::string file = pathOf(link.name);
+        if (symlink(link.target.c_str(), file.c_str()) != 0) {
+            failure_ =
+                "symlink " + file + " to " + link.target + " failed: " + std::strerror(errno);
+            return false;
+        }
+        files_.push_back(file);
+        return true;
     }
 
 private:
@@ -453,7 +493,7 @@ struct InterpreterCase {
     const char *name;
     const char *named;                // what the reason must say, or "" where covered
     std::string program;              // the program's file; kMissing: none
-    std::string interpreter;          // the file the handlers and #! lines name; "": the tests' own
+    std::string interpreter;          // what the handlers and #! lines name; "": the tests' own
     Strings handlers;                 // binfmt_misc's files beside its status
     std::string status = "enabled\n"; // kMissing: no binfmt_misc
     std::string programName = "program";
@@ -485,6 +525,40 @@ struct Paths {
     std::string program;
 };
 
+// Makes dir the working directory for as long as it lives, then puts the
+// one before back.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string &dir)
+        : before_(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (before_ < 0) {
+            failure_ = std::string("open of the working directory failed: ") + std::strerror(errno);
+        } else if (chdir(dir.c_str()) != 0) {
+            failure_ = "chdir to " + dir + " failed: " + std::strerror(errno);
+        }
+    }
+    ~WorkingDirectory()
+    {
+        if (before_ >= 0) {
+            if (fchdir(before_) != 0) {
+                ADD_FAILURE() << "the working directory could not be put back: "
+                              << std::strerror(errno);
+            }
+            close(before_);
+        }
+    }
+    WorkingDirectory(const WorkingDirectory &) = delete;
+    WorkingDirectory &operator=(const WorkingDirectory &) = delete;
+
+    // Why dir could not be made the working directory, or "".
+    const std::string &failure() const { return failure_; }
+
+private:
+    int before_;
+    std::string failure_;
+};
+
 // text with the paths put in.
 std::string withPaths(std::string text, const Paths &paths)
 {
@@ -507,13 +581,24 @@ TEST_P(Interpreter, IsCoveredWhereItsInterpreterIsElseNamed)
     const InterpreterCase &c = GetParam();
     ScratchDirectory files;
     ScratchDirectory binfmtMisc;
-    const Paths paths{c.interpreter.empty() ? ownExecutable() : files.pathOf("interpreter"),
-                      files.pathOf(c.programName)};
-    if (c.interpreter != kMissing && !c.interpreter.empty()) {
+    // The interpreter is the file beside the program: the case's, or a link
+    // to the tests' own executable.
+    if (c.interpreter.empty()) {
+        std::string why;
+        const std::string own = resolvedPath(ownExecutable(), why);
+        ASSERT_NE(own, "") << why;
+        ASSERT_TRUE(files.link({"interpreter", own})) << files.failure();
+    } else if (c.interpreter != kMissing) {
         ASSERT_TRUE(files.put({"interpreter", c.interpreter})) << files.failure();
     }
+    // A handler names the interpreter by its path, whatever that holds. A
+    // #! line names it from the working directory, made the program's
+    // below: the kernel ends a #! line's interpreter at the first blank,
+    // and the path may hold one (TMPDIR's, or the build's).
+    const Paths paths{files.pathOf("interpreter"), files.pathOf(c.programName)};
+    const Paths inScript{"./interpreter", paths.program};
     if (c.program != kMissing) {
-        ASSERT_TRUE(files.put({c.programName, withPaths(c.program, paths)})) << files.failure();
+        ASSERT_TRUE(files.put({c.programName, withPaths(c.program, inScript)})) << files.failure();
     }
     if (c.status != kMissing) {
         ASSERT_TRUE(binfmtMisc.put({"status", c.status})) << binfmtMisc.failure();
@@ -524,6 +609,8 @@ TEST_P(Interpreter, IsCoveredWhereItsInterpreterIsElseNamed)
             << binfmtMisc.failure();
     }
     filter.readHandlersIn(c.status != kMissing ? binfmtMisc.path() : binfmtMisc.pathOf("missing"));
+    const WorkingDirectory besideTheProgram(files.path());
+    ASSERT_EQ(besideTheProgram.failure(), "");
     expectVerdict(filter.whyMisses(paths.program), c.named);
 }
 
