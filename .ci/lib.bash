@@ -434,6 +434,13 @@ mmdebstrap_failed() {
     fail "mmdebstrap exited $1: ${why:-it wrote nothing}"
 }
 
+# quoted WORD: WORD in single quotes, as sh reads it and as Meson splits a
+# command line given as one string (--wrapper, CXX: by Python's shlex).
+quoted() {
+    local q="'"
+    printf "'%s'" "${1//$q/$q\\$q$q}"
+}
+
 # path_of DIR COMMAND...: DIR, made to be a PATH that holds those commands
 # and nothing else.
 path_of() {
@@ -662,10 +669,10 @@ static_pie_refused() {
     local out bin=$2.bin
     mkdir -p "$bin"
     # shellcheck disable=SC2016 # for the wrapper's sh to expand
-    printf '#!/bin/sh\nfor a; do [ "$a" != -static-pie ] || exit 1; done\nexec %q "$@"\n' \
-        "$(command -v c++)" >"$bin/c++"
+    printf '#!/bin/sh\nfor a; do [ "$a" != -static-pie ] || exit 1; done\nexec %s "$@"\n' \
+        "$(quoted "$(command -v c++)")" >"$bin/c++"
     chmod +x "$bin/c++"
-    if out=$(CXX=$bin/c++ meson setup "$2" "$1" -Db_pie=true -Dtests=disabled -Dchecks=disabled 2>&1); then
+    if out=$(CXX=$(quoted "$bin/c++") meson setup "$2" "$1" -Db_pie=true -Dtests=disabled -Dchecks=disabled 2>&1); then
         fail "set up with -Db_pie=true and the static link where -static-pie cannot link: $out"
     fi
     grep -q 'ERROR: .*-Db_pie=true with the static link .* needs -static-pie' <<<"$out" ||
