@@ -690,5 +690,5 @@ setup_refused() {
     fi
     grep -qF -- "ERROR: Problem encountered: $message" <<<"$out" ||
         fail "meson setup $* failed, but without '$message': $out"
-    rm -rf "$build"
+    rm -rf --one-file-system "$build"
 }
