@@ -471,10 +471,20 @@ seen_failing() {
 }
 
 # copy_tracked TREE DEST: the files git tracks in TREE, as they are in its
-# work tree, edits included, copied into DEST, which is made.
+# work tree, edits included, copied into DEST, which is made. Where git
+# will not read TREE (another user's, say), its own reason ends the run:
+# in a pipeline, its status would be the last tar's.
 copy_tracked() {
+    local list out status=0
+    list=$(mktemp)
+    if ! out=$(git -C "$1" ls-files -z 2>&1 >"$list"); then
+        rm -f "$list"
+        fail "git cannot list the files tracked in $1: ${out#fatal: }"
+    fi
     mkdir -p "$2"
-    (cd "$1" && git ls-files -z | tar --null -T - -cf -) | tar -xf - -C "$2"
+    tar -C "$1" --null -T "$list" -cf - | tar -xf - -C "$2" || status=$?
+    rm -f "$list"
+    ((status == 0)) || fail "tar could not copy the files tracked in $1 into $2"
 }
 
 # results DIR: each test of the last meson test in DIR, as "RESULT NAME",
