@@ -221,7 +221,7 @@ readme_tool_packages() {
 # errors and every check required, and the analysers; each suite's tests
 # required by name.
 quick_start() {
-    local tree=$1 out=$2/quick-start.out quick file lint
+    local tree=$1 out=$2/quick-start.out quick file files lint
     step "the README's quick start, in a fresh clone"
     readme_commands
     (cd "$tree" && eval "${quick[0]}") >"$out" 2>&1 || fail "${quick[0]}: $(cat "$out")"
@@ -231,9 +231,11 @@ quick_start() {
     meson configure "$tree/build" -Dwerror=true -Dchecks=enabled
     (cd "$tree" && eval "${quick[1]} --print-errorlogs")
     lint=(cppcheck clang-format mandoc groff shellcheck)
+    files=$(cd "$tree" && git ls-files '*.cpp' 2>&1) || fail "git cannot list the sources of $tree: $files"
+    [[ -n $files ]] || fail "git lists no C++ source in $tree"
     while read -r file; do
         lint+=("clang-tidy $file")
-    done < <(cd "$tree" && git ls-files '*.cpp')
+    done <<<"$files"
     require_tests "$tree/build" "${unit[@]}" "${process[@]}" "${memcheck[@]}" "${outofmemory[@]}"
     # The analysers, which run only when asked.
     meson test -C "$tree/build" --print-errorlogs --suite lint
