@@ -413,11 +413,12 @@ debian_mirror() {
 # which apt refuses: only then, saying so, it is made again with that
 # date not checked.
 debian_root() {
-    local release=$1 target=$2 mirror=$3 log=$4 status=0
+    local release=$1 target=$2 mirror=$3 log=$4 status=0 expired
     shift 4
     mmdebstrap "$@" "$release" "$target" "$mirror" >"$log" 2>&1 || status=$?
-    if ((status != 0)) && grep -q 'Release file .* is expired' "$log"; then
-        echo "ci: $mirror's $release Release file has expired, as a snapshot's does: made again with Acquire::Check-Valid-Until false"
+    expired=$(grep -m 1 -o 'Release file for .* is expired ([^)]*)' "$log" || true)
+    if ((status != 0)) && [[ -n $expired ]]; then
+        echo "ci: $release: the mirror's $expired, as a snapshot's is: made again with Acquire::Check-Valid-Until false"
         rm -rf --one-file-system "$target"
         status=0
         mmdebstrap --aptopt='Acquire::Check-Valid-Until "false"' "$@" "$release" "$target" "$mirror" >"$log" 2>&1 ||
