@@ -142,9 +142,10 @@ contained_step() {
 # SIGNAME, is ended, and with it this shell.
 contained_interrupted() {
     trap '' INT TERM HUP
-    # On a line of its own, whatever the run was writing.
-    printf '\nci: FAILED: %sinterrupted by SIG%s\n' "$(contained_step)" "$1" >&2
+    # First, so that the line is the run's last; on a line of its own,
+    # whatever the run was writing.
     contained_kill 2>/dev/null
+    printf '\nci: FAILED: %sinterrupted by SIG%s\n' "$(contained_step)" "$1" >&2
     exit $((128 + $2))
 }
 
