@@ -231,7 +231,7 @@ quick_start() {
     footer_names_version "$tree/build/wordlist.1" "$(project_version "$tree/meson.build")"
     meson configure "$tree/build" -Dwerror=true -Dchecks=enabled
     (cd "$tree" && eval "${quick[1]} --print-errorlogs")
-    lint=(cppcheck clang-format mandoc groff shellcheck)
+    lint=(cppcheck clang-format mandoc groff shellcheck examples)
     files=$(cd "$tree" && git ls-files '*.cpp' 2>&1) || fail "git cannot list the sources of $tree: $files"
     [[ -n $files ]] || fail "git lists no C++ source in $tree"
     while read -r file; do
@@ -519,6 +519,25 @@ require_tests() {
     for name; do
         grep -qxF "OK $name" <<<"$got" || fail "the test '$name' did not run in $dir"
     done
+}
+
+# left_out DIR SUITE...: those suites, run only when asked, are left out
+# of the build in DIR, as its setup says: asked for, each fails by its one
+# test, 'SUITE left out', rather than passing having run nothing.
+left_out() {
+    local dir=$1 suite asked=() names=() got
+    shift
+    for suite; do
+        asked+=(--suite "$suite")
+        names+=("$suite left out")
+    done
+    if meson test -C "$dir" --no-rebuild "${asked[@]}" >/dev/null 2>&1; then
+        fail "meson test ${asked[*]} passed in $dir, where those suites are left out"
+    fi
+    got=$(results "$dir" | sort)
+    [[ $got == "$(printf 'FAIL %s\n' "${names[@]}" | sort)" ]] ||
+        fail "in $dir, ${asked[*]} ran other than ${names[*]}, each failing: $got"
+    echo "ci: left out, as they should be: $*"
 }
 
 # linked BINARY static|dynamic: the executable is linked so.

@@ -366,15 +366,15 @@ public:
     };
 
     // Puts the link there; false when it cannot, saying why in failure().
-    bool link(const Link &link)
+    bool link(const Link &what)
     {
         if (path_.empty()) {
             return false;
         }
-        const std::string file = pathOf(link.name);
-        if (symlink(link.target.c_str(), file.c_str()) != 0) {
+        const std::string file = pathOf(what.name);
+        if (symlink(what.target.c_str(), file.c_str()) != 0) {
             failure_ =
-                "symlink " + file + " to " + link.target + " failed: " + std::strerror(errno);
+                "symlink " + file + " to " + what.target + " failed: " + std::strerror(errno);
             return false;
         }
         files_.push_back(file);
