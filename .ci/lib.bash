@@ -511,6 +511,8 @@ for line in open(sys.argv[1]):
 require_tests() {
     local dir=$1 got name
     shift
+    # meson test, finding no test to run, writes no log at all.
+    [[ -f $dir/meson-logs/testlog.json ]] || fail "the last meson test in $dir ran no test: it left no log"
     got=$(results "$dir")
     [[ -n $got ]] || fail "the last meson test in $dir ran no test"
     if grep -v '^OK ' <<<"$got"; then
