@@ -231,7 +231,7 @@ quick_start() {
     footer_names_version "$tree/build/wordlist.1" "$(project_version "$tree/meson.build")"
     meson configure "$tree/build" -Dwerror=true -Dchecks=enabled
     (cd "$tree" && eval "${quick[1]} --print-errorlogs")
-    lint=(cppcheck clang-format mandoc groff shellcheck examples)
+    lint=(cppcheck clang-format mandoc groff shellcheck examples "steps listed")
     files=$(cd "$tree" && git ls-files '*.cpp' 2>&1) || fail "git cannot list the sources of $tree: $files"
     [[ -n $files ]] || fail "git lists no C++ source in $tree"
     while read -r file; do
