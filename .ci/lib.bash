@@ -506,11 +506,12 @@ for line in open(sys.argv[1]):
 }
 
 # require_tests DIR NAME...: the last meson test in DIR ran a test,
-# skipped nothing, and ran each test named, with success: a suite cannot
-# lose a test, nor a test turn into a skip, unseen.
+# skipped nothing, and ran each test named, one or more, with success: a
+# suite cannot lose a test, nor a test turn into a skip, unseen.
 require_tests() {
     local dir=$1 got name
     shift
+    (($# > 0)) || fail "require_tests $dir: name the tests it requires"
     # meson test, finding no test to run, writes no log at all.
     [[ -f $dir/meson-logs/testlog.json ]] || fail "the last meson test in $dir ran no test: it left no log"
     got=$(results "$dir")
