@@ -506,16 +506,26 @@ for line in open(sys.argv[1]):
 }
 
 # require_tests DIR NAME...: the last meson test in DIR ran a test,
-# skipped nothing, and ran each test named, one or more, with success: a
-# suite cannot lose a test, nor a test turn into a skip, unseen.
+# strictly (WORDLIST_TESTS_STRICT=1 in each test's environment, as its
+# log records it), skipped nothing, and ran each test named, one or
+# more, with success: a suite cannot lose a test, nor a test or a case
+# turn into a skip, unseen.
 require_tests() {
-    local dir=$1 got name
+    local dir=$1 got name loose
     shift
     (($# > 0)) || fail "require_tests $dir: name the tests it requires"
     # meson test, finding no test to run, writes no log at all.
     [[ -f $dir/meson-logs/testlog.json ]] || fail "the last meson test in $dir ran no test: it left no log"
     got=$(results "$dir")
     [[ -n $got ]] || fail "the last meson test in $dir ran no test"
+    # Loose, a binary some of whose cases were skipped passes.
+    loose=$(python3 -c '
+import json, sys
+for line in open(sys.argv[1]):
+    test = json.loads(line)
+    if test.get("env", {}).get("WORDLIST_TESTS_STRICT") != "1":
+        print(test["name"])' "$dir/meson-logs/testlog.json")
+    [[ -z $loose ]] || fail "tests in $dir ran without WORDLIST_TESTS_STRICT=1, where a case skipped passes:" "${loose//$'\n'/, }"
     if grep -v '^OK ' <<<"$got"; then
         fail "tests in $dir did not pass, or were skipped"
     fi
