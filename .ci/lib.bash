@@ -1,9 +1,10 @@
 # shellcheck shell=bash
-# Sourced by the CI scripts: how they report, install what they need, and
-# the checks that more than one of them applies. Each check fails the run
-# through fail, never by a status a caller could test and drop: under
-# set -e, a function called in a condition (if f, f || g) runs with set -e
-# off, which shellcheck's check-set-e-suppressed reports in these scripts.
+# Sourced by the CI scripts and tests/build-checks: how they report,
+# install what they need, and the checks that more than one of them
+# applies. Each check fails the run through fail, never by a status a
+# caller could test and drop: under set -e, a function called in a
+# condition (if f, f || g) runs with set -e off, which shellcheck's
+# check-set-e-suppressed reports in these scripts.
 
 # A command substitution fails as its command does.
 shopt -s inherit_errexit
@@ -214,6 +215,10 @@ readme_tool_packages() {
         "process_tests closed descriptor" "process_tests full device")
     memcheck=(memcheck "list_tests under valgrind" "process_tests under valgrind")
     outofmemory=(outofmemory)
+    # The suite build's, named so as build names a directory in the scripts.
+    build_checks=(linked "pie g++" "pie clang++" static-pie-refused flags-reach "setup-refused g++"
+        "setup-refused clang++" news-heading page-footer subproject installs gtest-missing
+        seccomp-missing missing-tools-named bench-figures)
 }
 
 # quick_start TREE SCRATCH: in TREE, a fresh clone, README.md's quick
@@ -228,7 +233,6 @@ quick_start() {
     (cd "$tree" && eval "${quick[0]}") >"$out" 2>&1 || fail "${quick[0]}: $(cat "$out")"
     ended_printing_line "$out"
     linked "$tree/build/wordlist" static
-    footer_names_version "$tree/build/wordlist.1" "$(project_version "$tree/meson.build")"
     meson configure "$tree/build" -Dwerror=true -Dchecks=enabled
     (cd "$tree" && eval "${quick[1]} --print-errorlogs")
     lint=(cppcheck clang-format mandoc groff shellcheck examples "steps listed")
@@ -268,21 +272,6 @@ prints_line() {
         fail "$1 does not print the line: it printed '$out' and exited $status"
 }
 
-# project_version FILE: the version meson.build gives, FILE being it or a
-# build directory.
-project_version() {
-    meson introspect --projectinfo "$1" | python3 -c 'import json, sys; print(json.load(sys.stdin)["version"])'
-}
-
-# footer_names_version PAGE VERSION: the manual page, as mandoc renders it,
-# ends with a footer that opens with 'wordlist VERSION', which the build
-# writes into it from meson.build.
-footer_names_version() {
-    local footer
-    footer=$(mandoc -T ascii "$1" | tail -n 1)
-    [[ $footer == "wordlist $2 "* ]] || fail "the footer of $1 does not give wordlist $2: '$footer'"
-}
-
 # machine_is BINARY MACHINE: its ELF header names MACHINE, in readelf's
 # words, as the executable's.
 machine_is() {
@@ -295,23 +284,6 @@ machine_is() {
 # the tests without the checks need, and nothing else.
 packager_path() {
     path_of "$1" meson ninja c++ ld as ar rm pkg-config sh python3
-}
-
-# missing_tools_named TREE BUILD BIN PACKAGES: with only packager_path's
-# BIN on PATH, meson setup of TREE in BUILD with -Dchecks=enabled stops,
-# naming in one message every tool of the checks, and PACKAGES, the
-# README's, as the apt-get install line that brings them.
-missing_tools_named() {
-    local out named
-    if out=$(PATH=$3 meson setup "$2" "$1" -Dchecks=enabled 2>&1); then
-        fail "-Dchecks=enabled set up without the checks' tools: $out"
-    fi
-    named=$(sed -n 's/.*, but this machine lacks \(.*\); on Debian, as root: apt-get install \(.*\)$/\1|\2/p' \
-        <<<"$out")
-    [[ $named == 'valgrind, strace, cppcheck, clang-tidy, clang-format, mandoc, groff, shellcheck|'* &&
-        ${named#*|} == "$4" ]] ||
-        fail "-Dchecks=enabled did not name every missing tool at once, as the README installs them:" \
-            "it named '${named%|*}', to install '${named#*|}': $out"
 }
 
 # installed PACKAGE: the Debian package is installed (for any
@@ -562,179 +534,4 @@ linked() {
     dynamic) ((interp == 1)) || fail "$1 is statically linked, not dynamic: $(file -b "$1")" ;;
     *) fail "linked: static or dynamic, not '$2'" ;;
     esac
-}
-
-# installs BUILD STAGE: meson install into STAGE writes the program and its
-# manual page, and nothing else, with the modes a package needs; --strip
-# strips the program; ninja uninstall removes what was installed.
-installs() {
-    local build=$1 stage=$2 prefix bin man
-    meson install -C "$build" --destdir "$stage" --strip >/dev/null
-    prefix=$(meson introspect --buildoptions "$build" |
-        python3 -c 'import json, sys; print(next(o["value"] for o in json.load(sys.stdin) if o["name"] == "prefix"))')
-    bin=$stage$prefix/bin/wordlist
-    man=$stage$prefix/share/man/man1/wordlist.1
-    [[ $(find "$stage" ! -type d | sort) == "$bin"$'\n'"$man" ]] ||
-        fail "meson install installed other files than $bin and $man: $(find "$stage" ! -type d)"
-    [[ $(stat -c %a "$bin") == 755 && $(stat -c %a "$man") == 644 ]] || fail "modes: $(ls -l "$bin" "$man")"
-    prints_line "$bin"
-    if readelf -S "$bin" | grep -q '\.symtab'; then fail "--strip left the symbol table in $bin"; fi
-    cmp -s "$build/wordlist.1" "$man" || fail "$man is not the build's page"
-    DESTDIR=$stage ninja -C "$build" uninstall >/dev/null
-    [[ -z $(find "$stage" ! -type d 2>/dev/null) ]] || fail "ninja uninstall left $(find "$stage" ! -type d)"
-}
-
-# flags_reach BUILD: in a build set up with CXXFLAGS=-DPACKAGER_CXXFLAGS
-# and LDFLAGS=-Wl,-z,now, the packager's flags reach every compile and
-# link, after the project's own, and wordlist-O0's -O0 comes after them.
-flags_reach() {
-    ninja -C "$1" -t commands | awk '
-        / -c / { compiles++
-            if (!match($0, /-Wformat=2 .*-DPACKAGER_CXXFLAGS/))
-                { print "not after the project'"'"'s flags: " $0; bad = 1 } }
-        / -o [^ ]*wordlist-O0\.p\/.* -c / && !/-DPACKAGER_CXXFLAGS .*-O0 / { print "-O0 first: " $0; bad = 1 }
-        !/ -c / && / -o / { links++
-            if (!/-Wl,-z,now/ || /-static/ && !/-static .*-Wl,-z,now/) { print "link: " $0; bad = 1 } }
-        END { if (!compiles || !links) { print "no compile or no link"; bad = 1 }; exit bad }' ||
-        fail "a packager's flags did not reach every command in $1 as they should"
-}
-
-# bench_figures BUILD: the benchmark, with few runs, prints its figures
-# for each of its three programs, each under its own name, wordlist above
-# the floor; then its instruction counts are shown.
-bench_figures() {
-    local out
-    out=$(BENCH_RUNS=5 meson compile -C "$1" bench 2>&1) || fail "bench: $out"
-    awk '
-        /^  build\/wordlist +[0-9]+$/ { ours = $2 }
-        /^  \/bin\/echo +[0-9]+$/ { echos = $2 }
-        /^  build\/bench\/floor +[0-9]+$/ { floors = $2 }
-        /^  build\/wordlist \/ \/bin\/echo: [0-9.]+$/ { ratios++ }
-        /^  build\/wordlist \/ build\/bench\/floor: [0-9.]+$/ { ratios++ }
-        /^wall time and peak resident memory:$/ { wall = 1 }
-        END { exit !(ours && echos && floors && ratios == 2 && wall && ours > floors) }' <<<"$out" ||
-        fail "the benchmark did not print its figures for build/wordlist, /bin/echo and build/bench/floor, wordlist above the floor: $out"
-    sed -n '/^user-space/,/^  build\/wordlist \/ build\/bench\/floor/p' <<<"$out"
-}
-
-# gtest_missing_fails TREE BUILD: a build of TREE set up where pkg-config
-# finds no GoogleTest warns at setup, and its meson test fails saying what
-# to install, rather than passing having run nothing.
-gtest_missing_fails() {
-    local out
-    mkdir -p "$2.pc"
-    out=$(PKG_CONFIG_LIBDIR=$2.pc PKG_CONFIG_PATH='' meson setup "$2" "$1" 2>&1) ||
-        fail "setup without GoogleTest: $out"
-    grep -q 'GoogleTest was not found' <<<"$out" || fail "setup without GoogleTest did not say so: $out"
-    if out=$(meson test -C "$2" --print-errorlogs 2>&1); then
-        fail "meson test passed without GoogleTest: $out"
-    fi
-    grep -q 'apt-get install libgtest-dev pkgconf' <<<"$out" ||
-        fail "meson test without GoogleTest did not say what to install: $out"
-}
-
-# news_names_version TREE: NEWS, which the release tarball carries, opens
-# with an entry for the version meson.build gives, headed as HACKING.md's
-# Releasing says: '* VERSION (YYYY-MM-DD)', or '* VERSION (unreleased)'
-# until the release, which tools/release refuses.
-news_names_version() {
-    local version first day
-    version=$(sed -n "s/^  version: '\(.*\)',$/\1/p" "$1/meson.build")
-    [[ -n $version ]] || fail "$1/meson.build gives no version"
-    first=$(grep -m 1 '^\* ' "$1/NEWS" || true)
-    day=${first#"* $version ("}
-    day=${day%")"}
-    if [[ $first == "* $version ($day)" && $day == unreleased ]]; then
-        return
-    fi
-    if [[ $first != "* $version ($day)" || ! $day =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] ||
-        ! date -d "$day" >/dev/null 2>&1; then
-        fail "NEWS opens with '$first', not the heading of an entry for $version:" \
-            "'* $version (YYYY-MM-DD)' for the release, '* $version (unreleased)' before it"
-    fi
-}
-
-# seccomp_missing_said TREE BUILD: a build of TREE set up where pkg-config
-# finds GoogleTest but no libseccomp warns at setup; its close-failure
-# cases show as SKIP on the console, naming what to install, and fail
-# under WORDLIST_TESTS_STRICT=1.
-seccomp_missing_said() {
-    local out status=0
-    mkdir -p "$2.pc"
-    cp "$(pkg-config --variable=pcfiledir gtest)"/gtest*.pc "$2.pc"
-    out=$(PKG_CONFIG_LIBDIR=$2.pc PKG_CONFIG_PATH='' meson setup "$2" "$1" -Dchecks=disabled 2>&1) ||
-        fail "setup without libseccomp: $out"
-    grep -q 'libseccomp was not found' <<<"$out" || fail "setup without libseccomp did not say so: $out"
-    out=$(WORDLIST_TESTS_STRICT=0 meson test -C "$2" --suite process 2>&1) ||
-        fail "the process tests without libseccomp failed: $out"
-    grep -Eq 'process_tests close failure +SKIP' <<<"$out" ||
-        fail "without libseccomp, the console does not show the close-failure cases skipped: $out"
-    grep -q 'apt-get install libseccomp-dev\|install libseccomp-dev' "$2/meson-logs/testlog.txt" ||
-        fail "the skipped close-failure cases do not say what to install"
-    WORDLIST_TESTS_STRICT=1 meson test -C "$2" --no-rebuild --suite process >/dev/null 2>&1 || status=$?
-    ((status != 0)) || fail "a strict run without libseccomp passed the close-failure cases"
-}
-
-# as_subproject TREE DIR: a parent project in DIR, with a default test
-# setup and a lint suite of its own, takes TREE as its subproject
-# wordlist: it sets up, its own meson test runs its own tests, lint among
-# them, and its find_program('wordlist') finds the program, which prints
-# the line.
-as_subproject() {
-    local out
-    mkdir -p "$2/subprojects"
-    ln -s "$(realpath "$1")" "$2/subprojects/wordlist"
-    cat >"$2/meson.build" <<'PARENT'
-project('parent', meson_version: '>=1.0.0')
-add_test_setup('default', is_default: true)
-subproject('wordlist', default_options: ['tests=disabled'])
-sh = find_program('sh')
-test('parent lint', sh, args: ['-c', 'exit 0'], suite: 'lint')
-test('the line', sh, args: ['-c', '[ "$("$0")" = "@LINE@" ]', find_program('wordlist')])
-PARENT
-    sed -i "s/@LINE@/$line/" "$2/meson.build"
-    out=$(meson setup "$2/build" "$2" 2>&1) ||
-        fail "a parent project with a default test setup could not take wordlist as a subproject: $out"
-    out=$(meson test -C "$2/build" --no-suite wordlist 2>&1) || fail "the parent's meson test: $out"
-    require_tests "$2/build" "parent lint" "the line"
-}
-
-# position_independent BINARY: the executable is position-independent
-# (ELF type DYN), as -Db_pie=true asks.
-position_independent() {
-    local type
-    type=$(readelf -h "$1" | sed -n 's/^ *Type: *//p')
-    [[ $type == DYN* ]] || fail "$1 is not position-independent: its ELF type is $type"
-}
-
-# static_pie_refused TREE BUILD: where the compiler cannot link
-# -static-pie, setting TREE up with -Db_pie=true and the static link fails,
-# saying why, rather than linking a program that is not
-# position-independent.
-static_pie_refused() {
-    local out bin=$2.bin
-    mkdir -p "$bin"
-    # shellcheck disable=SC2016 # for the wrapper's sh to expand
-    printf '#!/bin/sh\nfor a; do [ "$a" != -static-pie ] || exit 1; done\nexec %s "$@"\n' \
-        "$(quoted "$(command -v c++)")" >"$bin/c++"
-    chmod +x "$bin/c++"
-    if out=$(CXX=$(quoted "$bin/c++") meson setup "$2" "$1" -Db_pie=true -Dtests=disabled -Dchecks=disabled 2>&1); then
-        fail "set up with -Db_pie=true and the static link where -static-pie cannot link: $out"
-    fi
-    grep -q 'ERROR: .*-Db_pie=true with the static link .* needs -static-pie' <<<"$out" ||
-        fail "setup with -Db_pie=true where -static-pie cannot link failed otherwise: $out"
-}
-
-# setup_refused TREE BUILD MESSAGE OPTION...: meson setup of TREE in BUILD
-# with those options stops, its error saying MESSAGE, rather than setting
-# up a build that fails at its first compile.
-setup_refused() {
-    local tree=$1 build=$2 message=$3 out
-    shift 3
-    if out=$(meson setup "$build" "$tree" "$@" 2>&1); then
-        fail "meson setup $* set up, where it should stop saying '$message'"
-    fi
-    grep -qF -- "ERROR: Problem encountered: $message" <<<"$out" ||
-        fail "meson setup $* failed, but without '$message': $out"
-    rm -rf --one-file-system "$build"
 }
