@@ -235,7 +235,7 @@ quick_start() {
     linked "$tree/build/wordlist" static
     meson configure "$tree/build" -Dwerror=true -Dchecks=enabled
     (cd "$tree" && eval "${quick[1]} --print-errorlogs")
-    lint=(cppcheck clang-format mandoc groff shellcheck examples "steps listed")
+    lint=(cppcheck clang-format mandoc groff shellcheck examples "steps listed" "dependencies declared")
     files=$(cd "$tree" && git ls-files '*.cpp' 2>&1) || fail "git cannot list the sources of $tree: $files"
     [[ -n $files ]] || fail "git lists no C++ source in $tree"
     while read -r file; do
@@ -408,6 +408,21 @@ mmdebstrap_failed() {
     why=$(grep -m 1 -E '^E: ' "$2" || true)
     [[ -n $why ]] || why=$(grep -v '^[[:space:]]*$' "$2" | tail -n 1 || true)
     fail "mmdebstrap exited $1: ${why:-it wrote nothing}"
+}
+
+# quiet COMMAND...: COMMAND, its output kept back unless it fails: then
+# its last lines, where Meson, Ninja and the compilers say why, come
+# before the line that ends the run.
+quiet() {
+    local out status=0
+    out=$(mktemp)
+    "$@" >"$out" 2>&1 || status=$?
+    if ((status != 0)); then
+        tail -n 40 "$out" >&2
+        rm -f "$out"
+        fail "$* exited $status"
+    fi
+    rm -f "$out"
 }
 
 # quoted WORD: WORD in single quotes, as sh reads it and as Meson splits a
