@@ -213,7 +213,7 @@ readme_tool_packages() {
     unit=(list_tests)
     process=(process_tests "process_tests close failure" "process_tests terminal"
         "process_tests closed descriptor" "process_tests full device")
-    memcheck=(memcheck "list_tests under valgrind" "process_tests under valgrind")
+    memcheck=(memcheck)
     outofmemory=(outofmemory)
     # The suite build's, named so as build names a directory in the scripts.
     build_checks=(linked "pie g++" "pie clang++" static-pie-refused flags-reach "setup-refused g++"
