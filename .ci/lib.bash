@@ -242,6 +242,7 @@ quick_start() {
         lint+=("clang-tidy $file")
     done <<<"$files"
     require_tests "$tree/build" "${unit[@]}" "${process[@]}" "${memcheck[@]}" "${outofmemory[@]}"
+    valgrind_setup "$tree/build"
     # The analysers, which run only when asked.
     meson test -C "$tree/build" --print-errorlogs --suite lint
     require_tests "$tree/build" "${lint[@]}"
@@ -478,10 +479,14 @@ copy_tracked() {
     ((status == 0)) || fail "tar could not copy the files tracked in $1 into $2"
 }
 
-# results DIR: each test of the last meson test in DIR, as "RESULT NAME",
-# its name without the project and suite Meson puts before it: "PROJECT:SUITE
-# / NAME" up to Meson 1.7, "SUITE - PROJECT:NAME" in 1.12.
+# results DIR [SETUP]: each test of the last meson test in DIR, or of the
+# last under the test setup SETUP (meson test --setup SETUP, whose log is
+# its own), as "RESULT NAME", its name without the project and suite Meson
+# puts before it: "PROJECT:SUITE / NAME" up to Meson 1.7, "SUITE -
+# PROJECT:NAME" in 1.12.
 results() {
+    local log=$1/meson-logs/testlog${2:+-${2//:/_}}.json
+    [[ -f $log ]] || fail "$1 holds no log of a meson test${2:+ --setup $2}"
     python3 -c '
 import json, re, sys
 for line in open(sys.argv[1]):
@@ -489,36 +494,93 @@ for line in open(sys.argv[1]):
     name = test["name"]
     later = re.fullmatch(r"\S+ - [^: ]+:(.*)", name)
     print(test["result"], later.group(1) if later and " / " not in name else name.split(" / ", 1)[-1])' \
-        "$1/meson-logs/testlog.json"
+        "$log"
 }
 
-# require_tests DIR NAME...: the last meson test in DIR ran a test,
-# strictly (WORDLIST_TESTS_STRICT=1 in each test's environment, as its
-# log records it), skipped nothing, and ran each test named, one or
-# more, with success: a suite cannot lose a test, nor a test or a case
-# turn into a skip, unseen.
+# require_tests [--setup SETUP] DIR NAME...: the last meson test in DIR
+# (under SETUP) ran a test, strictly (WORDLIST_TESTS_STRICT=1 in each
+# test's environment, as its log records it), skipped nothing, and ran
+# each test named, one or more, with success: a suite cannot lose a
+# test, nor a test or a case turn into a skip, unseen.
 require_tests() {
-    local dir=$1 got name loose
+    local setup="" under="" got name loose log
+    if [[ $1 == --setup ]]; then
+        setup=$2 under=" under --setup $2"
+        shift 2
+    fi
+    local dir=$1
     shift
     (($# > 0)) || fail "require_tests $dir: name the tests it requires"
+    log=$dir/meson-logs/testlog${setup:+-${setup//:/_}}.json
     # meson test, finding no test to run, writes no log at all.
-    [[ -f $dir/meson-logs/testlog.json ]] || fail "the last meson test in $dir ran no test: it left no log"
-    got=$(results "$dir")
-    [[ -n $got ]] || fail "the last meson test in $dir ran no test"
+    [[ -f $log ]] || fail "the last meson test${setup:+ --setup $setup} in $dir ran no test: it left no log"
+    got=$(results "$dir" "$setup")
+    [[ -n $got ]] || fail "the last meson test${setup:+ --setup $setup} in $dir ran no test"
     # Loose, a binary some of whose cases were skipped passes.
     loose=$(python3 -c '
 import json, sys
 for line in open(sys.argv[1]):
     test = json.loads(line)
     if test.get("env", {}).get("WORDLIST_TESTS_STRICT") != "1":
-        print(test["name"])' "$dir/meson-logs/testlog.json")
+        print(test["name"])' "$log")
     [[ -z $loose ]] || fail "tests in $dir ran without WORDLIST_TESTS_STRICT=1, where a case skipped passes:" "${loose//$'\n'/, }"
     if grep -v '^OK ' <<<"$got"; then
-        fail "tests in $dir did not pass, or were skipped"
+        fail "tests did not pass$under in $dir, or were skipped"
     fi
     for name; do
-        grep -qxF "OK $name" <<<"$got" || fail "the test '$name' did not run in $dir"
+        grep -qxF "OK $name" <<<"$got" || fail "the test '$name' did not run$under in $dir"
     done
+}
+
+# valgrind_setup DIR: meson test --setup valgrind in DIR, a build with
+# every check: the test binaries under valgrind, each test of unit and
+# process run, with success, and nothing else (the setup leaves out the
+# suites that are not the test binaries). Where the setup is left out, in
+# a sanitized build or clang++'s with a valgrind before 3.20, which cannot
+# read its DWARF 5, it must fail by its one test, 'valgrind left out',
+# saying why.
+valgrind_setup() {
+    local dir=$1 sanitized cxx defines version why="" got said
+    # b_sanitize is a string up to Meson 1.7 ("none", "address,undefined"),
+    # a list from 1.8.
+    sanitized=$(meson introspect --buildoptions "$dir" | python3 -c '
+import json, sys
+value = next(o["value"] for o in json.load(sys.stdin) if o["name"] == "b_sanitize")
+names = value if isinstance(value, list) else value.split(",")
+print("yes" if any(name not in ("none", "") for name in names) else "no")')
+    mapfile -d '' -t cxx < <(meson introspect --targets "$dir" | python3 -c '
+import json, sys
+targets = json.load(sys.stdin)
+sys.stdout.write("\0".join(next(s["compiler"] for t in targets for s in t["target_sources"] if s["language"] == "cpp")))')
+    defines=$("${cxx[@]}" -dM -E -x c++ /dev/null)
+    version=$(valgrind --version)
+    version=${version#valgrind-}
+    if [[ $sanitized == yes ]]; then
+        why="a sanitized program cannot run under valgrind"
+    elif [[ $defines == *'#define __clang__ '* &&
+        $(printf '%s\n' "$version" 3.20 | sort -V | head -n 1) != 3.20 ]]; then
+        why="valgrind $version cannot read the DWARF 5 that clang++ writes for the test binaries"
+    fi
+    # A run that stops before its first test writes no log.
+    rm -f "$dir/meson-logs/testlog-valgrind.json" "$dir/meson-logs/testlog-valgrind.txt"
+    if [[ -n $why ]]; then
+        if meson test -C "$dir" --setup valgrind >/dev/null 2>&1; then
+            fail "meson test --setup valgrind passed, where it is left out ($why), in $dir"
+        fi
+        got=$(results "$dir" valgrind)
+        [[ $got == "FAIL valgrind left out" ]] ||
+            fail "meson test --setup valgrind ran other than 'valgrind left out', failing, in $dir: ${got//$'\n'/, }"
+        said=$(grep -F -m 1 'meson test --setup valgrind runs no test under valgrind in this build: ' \
+            "$dir/meson-logs/testlog-valgrind.txt" || true)
+        [[ $said == *"$why"* ]] || fail "meson test --setup valgrind failed without saying why ($why) in $dir"
+        echo "ci: left out, as it should be: meson test --setup valgrind: $why"
+        return
+    fi
+    meson test -C "$dir" --print-errorlogs --setup valgrind
+    require_tests --setup valgrind "$dir" "${unit[@]}" "${process[@]}"
+    got=$(results "$dir" valgrind | sort)
+    [[ $got == "$(printf 'OK %s\n' "${unit[@]}" "${process[@]}" | sort)" ]] ||
+        fail "meson test --setup valgrind ran other tests than the test binaries' in $dir: ${got//$'\n'/, }"
 }
 
 # left_out DIR SUITE...: those suites, run only when asked, are left out
