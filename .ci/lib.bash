@@ -444,24 +444,6 @@ path_of() {
     done
 }
 
-# seen_failing WHAT EXPECTED CHECK ARG...: CHECK, a function of the
-# calling script given a fault of its kind (WHAT) as its input, must fail,
-# its message holding EXPECTED; then its line says so. It runs as an
-# asynchronous subshell, where set -e holds as in CI (in a condition it
-# would not), so that its fail ends the subshell alone.
-seen_failing() {
-    local what=$1 expected=$2 log status=0 out
-    shift 2
-    log=$(mktemp)
-    (CI_STEP="" "$@") >"$log" 2>&1 &
-    wait $! || status=$?
-    out=$(cat "$log")
-    rm -f "$log"
-    ((status != 0)) || fail "$what: '$*' passed: $out"
-    grep -qF -- "$expected" <<<"$out" || fail "$what: '$*' failed, but without '$expected': $out"
-    echo "ci: $what: $1 failed: $(grep -F -m 1 -- "$expected" <<<"$out" | sed "s/^ci: FAILED: //")"
-}
-
 # copy_tracked TREE DEST: the files git tracks in TREE, as they are in its
 # work tree, edits included, copied into DEST, which is made. Where git
 # will not read TREE (another user's, say), its own reason ends the run:
