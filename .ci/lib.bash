@@ -235,7 +235,7 @@ quick_start() {
     linked "$tree/build/wordlist" static
     meson configure "$tree/build" -Dwerror=true -Dchecks=enabled
     (cd "$tree" && eval "${quick[1]} --print-errorlogs")
-    lint=(cppcheck clang-format mandoc groff shellcheck examples "steps listed" "dependencies declared")
+    lint=(cppcheck clang-format mandoc groff shellcheck examples "steps listed" "dependencies declared" "scripts listed")
     files=$(cd "$tree" && git ls-files '*.cpp' 2>&1) || fail "git cannot list the sources of $tree: $files"
     [[ -n $files ]] || fail "git lists no C++ source in $tree"
     while read -r file; do
