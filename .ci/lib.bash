@@ -466,7 +466,13 @@ copy_tracked() {
 # its own), as "RESULT NAME", its name without the project and suite Meson
 # puts before it: "PROJECT:SUITE / NAME" up to Meson 1.7, "SUITE -
 # PROJECT:NAME" in 1.12.
+# With --suites, "RESULT NAME<tab>SUITE+SUITE...", the suites it is in.
 results() {
+    local suites=no
+    if [[ $1 == --suites ]]; then
+        suites=yes
+        shift
+    fi
     local log=$1/meson-logs/testlog${2:+-${2//:/_}}.json
     [[ -f $log ]] || fail "$1 holds no log of a meson test${2:+ --setup $2}"
     python3 -c '
@@ -474,9 +480,14 @@ import json, re, sys
 for line in open(sys.argv[1]):
     test = json.loads(line)
     name = test["name"]
-    later = re.fullmatch(r"\S+ - [^: ]+:(.*)", name)
-    print(test["result"], later.group(1) if later and " / " not in name else name.split(" / ", 1)[-1])' \
-        "$log"
+    later = re.fullmatch(r"(\S+) - [^: ]+:(.*)", name)
+    if later and " / " not in name:
+        suites, name = later.group(1), later.group(2)
+    else:
+        suites, _, name = name.rpartition(" / ")
+        suites = suites.split(":", 1)[-1]
+    print(test["result"], name + ("\t" + suites if sys.argv[2] == "yes" else ""))' \
+        "$log" "$suites"
 }
 
 # require_tests [--setup SETUP] DIR NAME...: the last meson test in DIR
@@ -511,6 +522,22 @@ for line in open(sys.argv[1]):
     fi
     for name; do
         grep -qxF "OK $name" <<<"$got" || fail "the test '$name' did not run$under in $dir"
+    done
+    # A test of a suite listed above is in that suite, where a run of the
+    # suite finds it.
+    got=$(results --suites "$dir" "$setup")
+    local suite line
+    for name; do
+        for suite in unit process memcheck outofmemory build_checks; do
+            local -n listed=$suite
+            if printf '%s\n' "${listed[@]}" | grep -qxF -- "$name"; then
+                [[ $suite != build_checks ]] || suite=build
+                line=$(grep -F -m 1 -- "OK $name"$'\t' <<<"$got" || true)
+                [[ +${line#*$'\t'}+ == *+"$suite"+* ]] ||
+                    fail "the test '$name' ran$under in $dir, but not in the suite $suite: in ${line#*$'\t'}"
+            fi
+            unset -n listed
+        done
     done
 }
 
