@@ -496,7 +496,7 @@ for line in open(sys.argv[1]):
 # each test named, one or more, with success: a suite cannot lose a
 # test, nor a test or a case turn into a skip, unseen.
 require_tests() {
-    local setup="" under="" got name loose log
+    local setup="" under="" got name loose log line suite
     if [[ $1 == --setup ]]; then
         setup=$2 under=" under --setup $2"
         shift 2
@@ -507,7 +507,7 @@ require_tests() {
     log=$dir/meson-logs/testlog${setup:+-${setup//:/_}}.json
     # meson test, finding no test to run, writes no log at all.
     [[ -f $log ]] || fail "the last meson test${setup:+ --setup $setup} in $dir ran no test: it left no log"
-    got=$(results "$dir" "$setup")
+    got=$(results --suites "$dir" "$setup")
     [[ -n $got ]] || fail "the last meson test${setup:+ --setup $setup} in $dir ran no test"
     # Loose, a binary some of whose cases were skipped passes.
     loose=$(python3 -c '
@@ -521,20 +521,17 @@ for line in open(sys.argv[1]):
         fail "tests did not pass$under in $dir, or were skipped"
     fi
     for name; do
-        grep -qxF "OK $name" <<<"$got" || fail "the test '$name' did not run$under in $dir"
-    done
-    # A test of a suite listed above is in that suite, where a run of the
-    # suite finds it.
-    got=$(results --suites "$dir" "$setup")
-    local suite line
-    for name; do
+        # Its name whole, and its suites as +SUITE+SUITE+.
+        line=$(awk -F '\t' -v want="OK $name" '$1 == want { print "+" $2 "+"; exit }' <<<"$got")
+        [[ -n $line ]] || fail "the test '$name' did not run$under in $dir"
+        # A test of a suite listed above is in that suite, where a run of
+        # the suite finds it.
         for suite in unit process memcheck outofmemory build_checks; do
             local -n listed=$suite
             if printf '%s\n' "${listed[@]}" | grep -qxF -- "$name"; then
                 [[ $suite != build_checks ]] || suite=build
-                line=$(grep -F -m 1 -- "OK $name"$'\t' <<<"$got" || true)
-                [[ +${line#*$'\t'}+ == *+"$suite"+* ]] ||
-                    fail "the test '$name' ran$under in $dir, but not in the suite $suite: in ${line#*$'\t'}"
+                [[ $line == *+"$suite"+* ]] ||
+                    fail "the test '$name' ran$under in $dir, but not in the suite $suite: in $(tr -s + ' ' <<<"$line" | xargs)"
             fi
             unset -n listed
         done
