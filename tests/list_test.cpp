@@ -13,8 +13,6 @@
 #include <tuple>
 #include <vector>
 
-#include <dirent.h>
-#include <stdlib.h> // NOLINT(modernize-deprecated-headers): POSIX's mkdtemp, not <cstdlib>'s
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -365,32 +363,6 @@ INSTANTIATE_TEST_SUITE_P(NthNode, EntryOutOfMemoryDeathTest,
                              return testing::PrintToString(std::get<0>(p.param)) + "Node" +
                                     std::to_string(std::get<1>(p.param));
                          });
-
-// The tests' scratch files, the probes of /tmp and TMPDIR among them, are
-// unlinked as they are made: a run leaves nothing behind.
-TEST(ScratchFile, IsGoneFromItsDirectoryOnceMade)
-{
-    std::string dir = scratchDirectory() + "/wordlist-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr) << whyNoScratchFile(errno);
-    const int fd = makeFileIn(dir);
-    const int err = errno;
-    std::vector<std::string> left;
-    if (DIR *entries = opendir(dir.c_str())) {
-        while (const dirent *entry = readdir(entries)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                left.push_back(name);
-                unlinkat(dirfd(entries), entry->d_name, 0);
-            }
-        }
-        closedir(entries);
-    }
-    rmdir(dir.c_str());
-    ASSERT_GE(fd, 0) << "cannot make a file in " << dir << ": " << std::strerror(err);
-    close(fd);
-    EXPECT_TRUE(left.empty()) << "makeFileIn left in " << dir << ": "
-                              << testing::PrintToString(left);
-}
 
 // A crash while the descriptors are captured must still reach the real
 // standard error, as the sanitizers' reports end in abort(): what was

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 
+#include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <linux/limits.h>
@@ -735,6 +736,32 @@ TEST(CloseFilter, FailsTheCloseOfStandardOutputOnly)
     ASSERT_TRUE(WIFEXITED(status)) << "the child was " << killedBy(WTERMSIG(status));
     const int fault = WEXITSTATUS(status);
     EXPECT_EQ(fault, 0) << (fault < 5 ? faults[fault] : "the child " + exited(fault));
+}
+
+// The tests' scratch files, the probes of /tmp and TMPDIR among them, are
+// unlinked as they are made: a run leaves nothing behind.
+TEST(ScratchFile, IsGoneFromItsDirectoryOnceMade)
+{
+    std::string dir = scratchDirectory() + "/wordlist-test-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr) << whyNoScratchFile(errno);
+    const int fd = makeFileIn(dir);
+    const int err = errno;
+    std::vector<std::string> left;
+    if (DIR *entries = opendir(dir.c_str())) {
+        while (const dirent *entry = readdir(entries)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                left.push_back(name);
+                unlinkat(dirfd(entries), entry->d_name, 0);
+            }
+        }
+        closedir(entries);
+    }
+    rmdir(dir.c_str());
+    ASSERT_GE(fd, 0) << "cannot make a file in " << dir << ": " << std::strerror(err);
+    close(fd);
+    EXPECT_TRUE(left.empty()) << "makeFileIn left in " << dir << ": "
+                              << testing::PrintToString(left);
 }
 
 } // namespace
